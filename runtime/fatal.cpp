@@ -1,0 +1,82 @@
+// Raising the endings, and the report they are written as.
+#include "runtime/fatal.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+namespace tavrel {
+namespace {
+
+// The report always prints eight bytes of module name.
+constexpr std::string_view module_name = "TAVREL4 ";
+constexpr std::string_view line_end = "\r\n";
+
+std::string_view base_name(std::string_view path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A stable 16-bit number for a source file, so that a location reads the same in
+// every build: FNV-1a over the file's base name, folded.
+std::uint16_t file_number(std::string_view path) {
+  std::uint32_t hash = 2166136261u;
+  for (unsigned char c : base_name(path)) {
+    hash = (hash ^ c) * 16777619u;
+  }
+  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
+}
+
+std::string hex4(std::uint16_t value) {
+  char digits[5];
+  std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(value));
+  return digits;
+}
+
+}  // namespace
+
+Location location_of(const std::source_location& where) {
+  return {file_number(where.file_name()), static_cast<std::uint16_t>(where.line())};
+}
+
+void raise_error(ErrorNumber number, std::source_location where) {
+  throw Ending{Ending::Reason::failure, number, location_of(where), 0};
+}
+
+void end_program() { throw Ending{Ending::Reason::normal_end, 0, {}, 0}; }
+
+void end_keys_ran_out() { throw Ending{Ending::Reason::keys_ran_out, 0, {}, 0}; }
+
+void end_on_signal(int signal_number) {
+  throw Ending{Ending::Reason::signal, 0, {}, signal_number};
+}
+
+std::string report_text(ErrorNumber number, Location where) {
+  std::string report(line_end);
+  report += error_message(number);
+  if (number < first_startup_error) {
+    report += message_text(0x8008);
+    report += message_text(0x800B);
+    report += module_name;
+    report += message_text(0x800C);
+    report += hex4(where.first) + ":" + hex4(where.second);
+  }
+  report += line_end;
+  return report;
+}
+
+int exit_code_for(const Ending& ending) {
+  switch (ending.reason) {
+    case Ending::Reason::normal_end:
+      return 0;
+    case Ending::Reason::failure:
+      // Exit codes are eight bits: the start-up class cannot be told apart there.
+      return ending.number >= 1 && ending.number <= 255 ? ending.number : 1;
+    case Ending::Reason::keys_ran_out:
+      return 1;
+    case Ending::Reason::signal:
+      return 128 + ending.signal_number;
+  }
+  return 1;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,53 @@
+// Numbered sequential files: the program's only access to files. File 1 is the
+// source (sequential input), file 2 the output (sequential output). Every failure
+// raises its error number; nothing here returns an error code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+enum class FileMode { sequential_input, sequential_output };
+
+// The size of each open file's block buffer. Large blocks are what makes a copy
+// fast; the byte-level behaviour (replace on first write, end at 1Ah) is the same
+// for any size.
+extern const std::size_t block_size;
+
+class FileTable {
+ public:
+  // drive_c_folder is the host folder that stands for drive C:; its current
+  // folder is the root.
+  explicit FileTable(const std::string& drive_c_folder = ".");
+  ~FileTable();  // closes descriptors without writing anything out
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  void open_file(std::string_view name, int number, FileMode mode);
+  bool file_at_end(int number);
+  std::string read_bytes(int number, std::size_t count);
+  void write_file_text(int number, std::string_view text);
+  std::int64_t file_length(int number);
+  void close_all_files();
+  bool is_open(int number) const;
+
+  // Whole blocks for the conversion engine.
+  // The unread bytes of the input's block buffer, refilled first when used up;
+  // empty only at the physical end. It may hold a 1Ah: the caller stops there.
+  std::span<const std::uint8_t> input_block(int number);
+  void consume(int number, std::size_t count);
+  // The free room of the output's block buffer; a full buffer goes to disk first.
+  std::span<std::uint8_t> output_room(int number);
+  void commit(int number, std::size_t count);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tavrel

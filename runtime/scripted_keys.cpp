@@ -1,0 +1,22 @@
+#include "runtime/scripted_keys.hpp"
+
+#include "runtime/fatal.hpp"
+
+namespace tavrel {
+
+ScriptedKeys::ScriptedKeys(std::string_view typed) { add(typed); }
+
+void ScriptedKeys::add(std::string_view typed) {
+  for (unsigned char c : typed) keys_.push_back(static_cast<KeyCode>(c));
+}
+
+std::optional<KeyCode> ScriptedKeys::poll_key() {
+  if (keys_.empty()) end_keys_ran_out();
+  KeyCode key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+KeyCode ScriptedKeys::wait_key() { return *poll_key(); }
+
+}  // namespace tavrel
