@@ -1,0 +1,66 @@
+#include "app/main_program.hpp"
+
+#include <string>
+
+#include "app/draw_frame.hpp"
+#include "app/screen_texts.hpp"
+#include "convert/convert_stream.hpp"
+#include "field/edit_field.hpp"
+#include "runtime/fatal.hpp"
+
+namespace tavrel {
+namespace {
+
+constexpr int frame_style_double = 1;
+constexpr int source_file = 1;
+constexpr int output_file = 2;
+
+void write_at(Console& con, const screen::PlacedText& placed, bool line_end) {
+  move_cursor(con, placed.row, placed.column);
+  write_text(con, placed.text, line_end);
+}
+
+// A prompt, then its field on the same row. The key that left the field is not
+// needed: every way out of a field leads to the next step.
+void ask(Session& s, const screen::PlacedText& prompt, const screen::FieldColumns& field,
+         std::string& value) {
+  KeyCode key = 1;
+  write_at(s.console, prompt, false);
+  edit_field(s.console, s.keys, value, field.first, field.last, key);
+}
+
+// The separator always goes in, also after a path that ends in one: the name
+// rules keep the empty component that makes.
+std::string composed(const std::string& path_text, const std::string& name) {
+  return path_text + "\\" + name;
+}
+
+}  // namespace
+
+void main_program(Session& s) {
+  Console& con = s.console;
+  clear_screen(con);
+  draw_frame(con, 1, 24, 1, 80, frame_style_double);
+  for (const auto& line : screen::opening_lines) write_at(con, line, true);
+
+  std::string path_text(screen::default_path);
+  std::string source_name;
+  std::string output_name;
+
+  ask(s, screen::path_prompt, screen::path_field, path_text);
+  ask(s, screen::source_prompt, screen::name_field, source_name);
+  // The source is opened before the output is asked for, so a missing source
+  // stops the run before anything can be created.
+  s.files.open_file(composed(path_text, source_name), source_file, FileMode::sequential_input);
+  ask(s, screen::output_prompt, screen::name_field, output_name);
+  s.files.open_file(composed(path_text, output_name), output_file, FileMode::sequential_output);
+
+  write_at(con, screen::in_process, true);
+  convert_stream(con, s.files, s.display);
+
+  write_at(con, screen::thank_you, true);
+  move_cursor(con, std::nullopt, screen::final_column);
+  end_program();
+}
+
+}  // namespace tavrel

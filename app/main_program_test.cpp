@@ -1,0 +1,156 @@
+// The whole flow in the console model, with scripted keys and real files: the
+// pictures a user sees, row by row, and the closing steps after a failure.
+#include "app/main_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/termination.hpp"
+#include "runtime/scripted_keys.hpp"
+#include "tests/child_process.hpp"
+
+namespace tavrel {
+namespace {
+
+using testing::TempFolder;
+
+std::string framed(const std::string& inside) {
+  return "║" + inside + std::string(78 - inside.size(), ' ') + "║";
+}
+
+std::string edge(const char* left, const char* right) {
+  std::string row = left;
+  for (int i = 0; i < 78; ++i) row += "═";
+  return row + right;
+}
+
+// A prompt from column 2 and its field: "[" on column 14, the value padded to
+// the field's width from column 15, "]" after it.
+std::string field(const std::string& prompt, const std::string& value, std::size_t width) {
+  std::string row = prompt + std::string(12 - prompt.size(), ' ');
+  return row.substr(0, 12) + "[" + value + std::string(width - value.size(), ' ') + "]";
+}
+
+std::vector<std::string> start_rows() {
+  std::vector<std::string> rows(25, framed(""));
+  rows[0] = edge("╔", "╗");
+  rows[1] = framed("Tavrel Version 4.00");
+  rows[2] = framed("Written and shared freely by the tavrel developers");
+  rows[4] = framed("This filter will remove double quotes and convert commas to Tabs");
+  rows[5] = framed("So Worksheets and Database files can be imported into Ventura DTP.");
+  rows[23] = edge("╚", "╝");
+  rows[24] = std::string(80, ' ');
+  return rows;
+}
+
+struct Run {
+  Console console;
+  FileTable files;
+  ScriptedKeys keys;
+  NoDisplay display;
+  Session session{console, files, keys, display};
+  Ending ending;
+
+  Run(const TempFolder& folder, std::string_view typed) : files(folder.path().string()), keys(typed) {
+    try {
+      main_program(session);
+    } catch (const Ending& e) {
+      ending = e;
+    }
+  }
+};
+
+void expect_picture(const Console& con, const std::vector<std::string>& rows) {
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(picture_row(con, r), rows[r - 1]) << "row " << r;
+}
+
+TEST(MainProgram, NormalRunLeavesTheFinalPicture) {
+  TempFolder folder;
+  folder.write("data.csv", "\"a,b\",c\r\n");
+  Run run(folder, "\rdata.csv\rout.txt\r");
+  EXPECT_EQ(run.ending.reason, Ending::Reason::normal_end);
+  auto rows = start_rows();
+  rows[7] = framed(field("Path: ", "C:\\", 22));
+  rows[8] = framed(field("Source File: ", "data.csv", 12));
+  rows[9] = framed(field("Output File: ", "out.txt", 12));
+  rows[10] = framed("Conversion in process");
+  rows[11] = framed("% Completed  100%");
+  rows[14] = framed("Thank you for using a shareware product!");
+  expect_picture(run.console, rows);
+  EXPECT_EQ(run.console.row, 16);
+  EXPECT_EQ(run.console.column, 5);
+  EXPECT_EQ(folder.read("OUT.TXT"), "a\tb\tc\r\n");
+  EXPECT_FALSE(run.files.is_open(1));
+  EXPECT_FALSE(run.files.is_open(2));
+}
+
+TEST(MainProgram, FieldsEndByEscAndByTypingPastTheirEnd) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "sub");
+  folder.write("sub/ABCDEFGH.CSV", "x,y");
+  // Esc leaves the path as edited so far; twelve characters fill the name field
+  // and leave it without Enter.
+  Run run(folder, "C:\\SUB\x1b" "ABCDEFGH.CSVout.txt\r");
+  EXPECT_EQ(run.ending.reason, Ending::Reason::normal_end);
+  EXPECT_EQ(picture_row(run.console, 8), framed(field("Path: ", "C:\\SUB", 22)));
+  EXPECT_EQ(picture_row(run.console, 9), framed(field("Source File: ", "ABCDEFGH.CSV", 12)));
+  EXPECT_EQ(folder.read("sub/OUT.TXT"), "x\ty");
+}
+
+TEST(MainProgram, MissingSourceStopsBeforeTheOutputPrompt) {
+  TempFolder folder;
+  Run run(folder, "\rnone.csv\rout.txt\r");
+  EXPECT_EQ(run.ending.reason, Ending::Reason::failure);
+  EXPECT_EQ(run.ending.number, file_not_found);
+  EXPECT_EQ(picture_row(run.console, 10), framed(""));
+  EXPECT_FALSE(std::filesystem::exists(folder / "OUT.TXT"));
+}
+
+// The closing steps with standard output on the terminal: the report goes into
+// the picture below the cursor's row, then the key prompt.
+TEST(Termination, ReportAndKeyPromptStandBelowTheField) {
+  TempFolder folder;
+  folder.write("data.csv", "abc");
+  Run run(folder, "\rdata.csv\rDATA.CSV\r");
+  ASSERT_EQ(run.ending.number, file_already_open);
+  EXPECT_TRUE(run.files.is_open(1));
+
+  run.keys.add("k");
+  bool restored = false;
+  ClosingHost host;
+  host.stdout_in_model = true;
+  host.key_prompt = true;
+  host.restore_display = [&] { restored = true; };
+  const int code = terminate_run(run.session, run.ending, host);
+
+  EXPECT_EQ(code, 55);
+  EXPECT_TRUE(restored);
+  EXPECT_FALSE(run.files.is_open(1));
+  EXPECT_EQ(run.keys.left(), 0u);  // the prompt waited for the key
+  EXPECT_TRUE(std::regex_search(
+      picture_row(run.console, 11),
+      std::regex("^File already open in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4} +║$")))
+      << picture_row(run.console, 11);
+  EXPECT_EQ(picture_row(run.console, 12).substr(0, 3), "║");
+  EXPECT_EQ(picture_row(run.console, 13).substr(0, 31), "Hit any key to return to system");
+  EXPECT_EQ(run.console.row, 14);
+  EXPECT_EQ(run.console.column, 1);
+  EXPECT_EQ(folder.read("data.csv"), "abc");
+}
+
+TEST(Termination, RedirectedOutputGetsTheReportAndThePictureStays) {
+  TempFolder folder;
+  Run run(folder, "\rnone.csv\r");
+  const Console before = run.console;
+  std::string written;
+  ClosingHost host;
+  host.write_stdout = [&](std::string_view bytes) { written += bytes; };
+  EXPECT_EQ(terminate_run(run.session, run.ending, host), 53);
+  EXPECT_EQ(written.substr(0, 16), "\r\nFile not found");
+  EXPECT_EQ(picture(run.console), picture(before));
+}
+
+}  // namespace
+}  // namespace tavrel

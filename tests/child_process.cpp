@@ -1,0 +1,145 @@
+#include "tests/child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tavrel::testing {
+namespace {
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    read = fds[0];
+    write = fds[1];
+  }
+};
+
+void close_fd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+[[noreturn]] void exec_child(const ChildOptions& o, Pipe& in, Pipe& out, Pipe& err) {
+  setsid();  // no controlling terminal: the program runs headless
+  if (chdir(o.folder.c_str()) != 0) _exit(126);
+  dup2(in.read, 0);
+  dup2(out.write, 1);
+  dup2(err.write, 2);
+  if (o.close_stdin) close(0);
+  if (o.close_stdout) close(1);
+  signal(SIGPIPE, SIG_DFL);
+  for (const auto& entry : o.environment) putenv(const_cast<char*>(entry.c_str()));
+  if (o.in_child) o.in_child();
+  const std::string binary = tavrel_binary().string();
+  execl(binary.c_str(), "tavrel", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+}  // namespace
+
+std::filesystem::path tavrel_binary() {
+  const char* path = std::getenv("TAVREL_BINARY");
+  if (!path || !*path) throw std::runtime_error("TAVREL_BINARY is not set");
+  return path;
+}
+
+ChildResult run_tavrel(const ChildOptions& o) {
+  Pipe in, out, err;
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) exec_child(o, in, out, err);
+  close_fd(in.read);
+  close_fd(out.write);
+  close_fd(err.write);
+  fcntl(in.write, F_SETFL, O_NONBLOCK);
+
+  ChildResult result;
+  std::size_t sent = 0;
+  if (o.keys.empty()) close_fd(in.write);
+  const auto deadline = std::chrono::steady_clock::now() + o.timeout;
+  while (out.read >= 0 || err.read >= 0) {
+    pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    std::string* sinks[2] = {&result.out, &result.err};
+    int* sources[2] = {&out.read, &err.read};
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buffer[65536];
+        const ssize_t n = ::read(*sources[i], buffer, sizeof buffer);
+        if (n > 0) {
+          sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+          close_fd(*sources[i]);
+        }
+      }
+    }
+    if (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) {
+      const ssize_t n = ::write(in.write, o.keys.data() + sent, o.keys.size() - sent);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) sent = o.keys.size();
+      if (sent == o.keys.size()) close_fd(in.write);
+    }
+  }
+  close_fd(in.write);
+  close_fd(out.read);
+  close_fd(err.read);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+  path_ = pattern;
+  // Tests may drop to an unprivileged user, who must still reach the folder.
+  std::filesystem::permissions(path_, std::filesystem::perms::all);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  // Give back write bits that a test took away, so everything can be removed.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored))
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempFolder::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream file(path_ / name, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+std::string TempFolder::read(const std::string& name) const {
+  std::ifstream file(path_ / name, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace tavrel::testing

@@ -1,0 +1,117 @@
+// The real binary in scripts: keys piped in, no terminal. What a script sees is
+// the output file, the report on standard output and the exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "tests/child_process.hpp"
+
+namespace tavrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string source_bytes = "\"a,b\",c\r\n1,\"2\"\r\n";
+const std::string converted_bytes = "a\tb\tc\r\n1\t2\r\n";
+
+std::regex report(const std::string& message) {
+  return std::regex("\r\n" + message + " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+}
+
+ChildResult run_in(const TempFolder& folder, const std::string& keys) {
+  ChildOptions options;
+  options.folder = folder.path();
+  options.keys = keys;
+  return run_tavrel(options);
+}
+
+TEST(Script, ConvertsAndExitsZero) {
+  TempFolder folder;
+  folder.write("data.csv", source_bytes);
+  const auto result = run_in(folder, "\rdata.csv\rout.txt\r");
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "");
+  ASSERT_TRUE(fs::exists(folder / "OUT.TXT"));  // created under the name's upper-case spelling
+  EXPECT_EQ(folder.read("OUT.TXT"), converted_bytes);
+  EXPECT_EQ(folder.read("data.csv"), source_bytes);
+}
+
+TEST(Script, EmptiedPathNamesTheStartFolderRoot) {
+  TempFolder folder;
+  folder.write("DATA.CSV", source_bytes);
+  // Three blanks over "C:\" leave an empty path: \DATA.CSV on the current drive.
+  const auto result = run_in(folder, "   \rdata.csv\rout.txt\r");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(folder.read("OUT.TXT"), converted_bytes);
+}
+
+TEST(Script, PathToASubfolder) {
+  TempFolder folder;
+  fs::create_directory(folder / "work");
+  folder.write("work/data.csv", source_bytes);
+  const auto result = run_in(folder, "c:\\work\rdata.csv\rout.txt\r");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(folder.read("work/OUT.TXT"), converted_bytes);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* keys;
+  int exit_code;
+  const char* message;
+};
+
+class ScriptFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ScriptFailure, ReportsOnStandardOutputWithItsNumber) {
+  const auto& c = GetParam();
+  TempFolder folder;
+  folder.write("data.csv", source_bytes);
+  const auto result = run_in(folder, c.keys);
+  EXPECT_FALSE(result.timed_out);  // no key prompt without a terminal
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  EXPECT_TRUE(std::regex_match(result.out, report(c.message))) << result.out;
+  EXPECT_EQ(folder.read("data.csv"), source_bytes);
+  EXPECT_FALSE(fs::exists(folder / "OUT.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ScriptFailure,
+    ::testing::Values(FailureCase{"missing_source", "\rmissing.csv\rout.txt\r", 53, "File not found"},
+                      FailureCase{"missing_folder", "C:\\NOWHERE\rdata.csv\rout.txt\r", 76,
+                                  "Path not found"},
+                      FailureCase{"output_named_like_source", "\rdata.csv\rDATA.CSV\r", 55,
+                                  "File already open"},
+                      FailureCase{"bad_name", "\rdata.csv\rout+.txt\r", 64, "Bad file name"},
+                      FailureCase{"device_name", "\rdata.csv\rlpt1:\r", 68, "Device unavailable"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Script, KeysRunningOutEndNonZeroWithoutTouchingFiles) {
+  TempFolder folder;
+  folder.write("data.csv", source_bytes);
+  folder.write("OUT.TXT", "old");
+  for (const char* keys : {"", "\r", "\rdata.csv", "\rdata.csv\rout.txt"}) {
+    const auto result = run_in(folder, keys);
+    EXPECT_EQ(result.exit_code, 1) << '"' << keys << '"';
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(folder.read("OUT.TXT"), "old");
+  }
+}
+
+TEST(Script, ClosedStandardStreamsStillGiveTheExitCode) {
+  TempFolder folder;
+  ChildOptions options;
+  options.folder = folder.path();
+  options.keys = "\rmissing.csv\r";
+  options.close_stdout = true;
+  EXPECT_EQ(run_tavrel(options).exit_code, 53);
+
+  ChildOptions no_input;
+  no_input.folder = folder.path();
+  no_input.close_stdin = true;
+  EXPECT_EQ(run_tavrel(no_input).exit_code, 1);  // as if the keys ran out at once
+}
+
+}  // namespace
+}  // namespace tavrel::testing

@@ -1,0 +1,19 @@
+// What one run works with: the console model, the file table, where keys come
+// from and where the model is shown. main wires it to the host; tests to fakes.
+#pragma once
+
+#include "runtime/console.hpp"
+#include "runtime/display.hpp"
+#include "runtime/files.hpp"
+#include "runtime/keyboard.hpp"
+
+namespace tavrel {
+
+struct Session {
+  Console& console;
+  FileTable& files;
+  KeySource& keys;
+  Display& display;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,50 @@
+// Runs the real binary as a child process with no controlling terminal, feeding
+// its standard input and collecting its standard output and exit status.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tavrel::testing {
+
+struct ChildOptions {
+  std::filesystem::path folder;          // the start folder: drive C:
+  std::string keys;                      // piped to standard input
+  bool close_stdin = false;              // start with standard input closed
+  bool close_stdout = false;             // start with standard output closed
+  std::vector<std::string> environment;  // extra NAME=value entries
+  std::function<void()> in_child;        // runs in the child just before exec
+  std::chrono::milliseconds timeout{30000};
+};
+
+struct ChildResult {
+  int exit_code = -1;  // -1 when it ended by a signal
+  int signal = 0;
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+
+std::filesystem::path tavrel_binary();
+ChildResult run_tavrel(const ChildOptions& options);
+
+// A fresh folder removed again at the end of the test.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace tavrel::testing
