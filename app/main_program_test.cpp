@@ -45,7 +45,7 @@ std::vector<std::string> start_rows() {
   return rows;
 }
 
-struct Run {
+struct FlowRun {
   Console console;
   FileTable files;
   ScriptedKeys keys;
@@ -53,7 +53,7 @@ struct Run {
   Session session{console, files, keys, display};
   Ending ending;
 
-  Run(const TempFolder& folder, std::string_view typed) : files(folder.path().string()), keys(typed) {
+  FlowRun(const TempFolder& folder, std::string_view typed) : files(folder.path().string()), keys(typed) {
     try {
       main_program(session);
     } catch (const Ending& e) {
@@ -69,7 +69,7 @@ void expect_picture(const Console& con, const std::vector<std::string>& rows) {
 TEST(MainProgram, NormalRunLeavesTheFinalPicture) {
   TempFolder folder;
   folder.write("data.csv", "\"a,b\",c\r\n");
-  Run run(folder, "\rdata.csv\rout.txt\r");
+  FlowRun run(folder, "\rdata.csv\rout.txt\r");
   EXPECT_EQ(run.ending.reason, Ending::Reason::normal_end);
   auto rows = start_rows();
   rows[7] = framed(field("Path: ", "C:\\", 22));
@@ -92,7 +92,7 @@ TEST(MainProgram, FieldsEndByEscAndByTypingPastTheirEnd) {
   folder.write("sub/ABCDEFGH.CSV", "x,y");
   // Esc leaves the path as edited so far; twelve characters fill the name field
   // and leave it without Enter.
-  Run run(folder, "C:\\SUB\x1b" "ABCDEFGH.CSVout.txt\r");
+  FlowRun run(folder, "C:\\SUB\x1b" "ABCDEFGH.CSVout.txt\r");
   EXPECT_EQ(run.ending.reason, Ending::Reason::normal_end);
   EXPECT_EQ(picture_row(run.console, 8), framed(field("Path: ", "C:\\SUB", 22)));
   EXPECT_EQ(picture_row(run.console, 9), framed(field("Source File: ", "ABCDEFGH.CSV", 12)));
@@ -101,7 +101,7 @@ TEST(MainProgram, FieldsEndByEscAndByTypingPastTheirEnd) {
 
 TEST(MainProgram, MissingSourceStopsBeforeTheOutputPrompt) {
   TempFolder folder;
-  Run run(folder, "\rnone.csv\rout.txt\r");
+  FlowRun run(folder, "\rnone.csv\rout.txt\r");
   EXPECT_EQ(run.ending.reason, Ending::Reason::failure);
   EXPECT_EQ(run.ending.number, file_not_found);
   EXPECT_EQ(picture_row(run.console, 10), framed(""));
@@ -113,7 +113,7 @@ TEST(MainProgram, MissingSourceStopsBeforeTheOutputPrompt) {
 TEST(Termination, ReportAndKeyPromptStandBelowTheField) {
   TempFolder folder;
   folder.write("data.csv", "abc");
-  Run run(folder, "\rdata.csv\rDATA.CSV\r");
+  FlowRun run(folder, "\rdata.csv\rDATA.CSV\r");
   ASSERT_EQ(run.ending.number, file_already_open);
   EXPECT_TRUE(run.files.is_open(1));
 
@@ -142,7 +142,7 @@ TEST(Termination, ReportAndKeyPromptStandBelowTheField) {
 
 TEST(Termination, RedirectedOutputGetsTheReportAndThePictureStays) {
   TempFolder folder;
-  Run run(folder, "\rnone.csv\r");
+  FlowRun run(folder, "\rnone.csv\r");
   const Console before = run.console;
   std::string written;
   ClosingHost host;
