@@ -29,8 +29,9 @@ std::string edge(const char* left, const char* right) {
 // A prompt from column 2 and its field: "[" on column 14, the value padded to
 // the field's width from column 15, "]" after it.
 std::string field(const std::string& prompt, const std::string& value, std::size_t width) {
-  std::string row = prompt + std::string(12 - prompt.size(), ' ');
-  return row.substr(0, 12) + "[" + value + std::string(width - value.size(), ' ') + "]";
+  std::string row = prompt;
+  row.resize(12, ' ');  // a 13-character prompt loses its blank under the "["
+  return row + "[" + value + std::string(width - value.size(), ' ') + "]";
 }
 
 std::vector<std::string> start_rows() {

@@ -1,0 +1,209 @@
+// The table of numbered files: block buffers, the end at 1Ah, replace on first
+// write, and the checks that keep an output from ever being an open file. The
+// host calls themselves live in host_folder.
+#include "runtime/files.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "runtime/fatal.hpp"
+#include "runtime/full_name.hpp"
+#include "runtime/host_folder.hpp"
+
+namespace tavrel {
+
+// Chosen by timing read+write copies of a page-cached 1 GiB file through two
+// buffers: from 256 KiB to 4 MiB the copy runs at about 1.1 GiB/s, bound by the
+// page cache rather than by the number of calls, with 1 MiB a little ahead on a
+// disk-backed folder. Two such buffers keep the program at a few MiB.
+const std::size_t block_size = std::size_t{1} << 20;
+
+namespace {
+
+constexpr int highest_number = 255;
+constexpr std::uint8_t end_mark = 0x1A;
+
+struct OpenFile {
+  FileMode mode;
+  UniqueFd fd;
+  std::string full_name;  // as opened: a second open for output compares it byte for byte
+  FileIdentity identity;  // ... and then this, so that no other name gets past
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::size_t held = 0;            // bytes in the buffer
+  std::size_t next = 0;            // input: the next byte to deliver
+  bool end_flag = false;           // input: nothing left to deliver; stays set
+  bool physical_end = false;       // input: a read gave no bytes, so none is tried again
+  bool truncation_pending = true;  // output: the old content goes at the first block write
+};
+
+bool valid_number(int number) { return number >= 1 && number <= highest_number; }
+
+}  // namespace
+
+struct FileTable::State {
+  HostFolder drive_c;
+  std::array<std::optional<OpenFile>, highest_number + 1> files;  // [0] is never used
+
+  explicit State(const std::string& folder) : drive_c(folder) {}
+
+  OpenFile& opened(int number) {
+    if (!valid_number(number) || !files[number]) raise_error(illegal_function_call);
+    return *files[number];
+  }
+
+  OpenFile& opened(int number, FileMode mode) {
+    OpenFile& file = opened(number);
+    if (file.mode != mode) raise_error(illegal_function_call);
+    return file;
+  }
+
+  // A failed request closes its file before the failure is raised: what was
+  // written stays, and closing everything later cannot fail on it again.
+  [[noreturn]] void fail(int number, int errno_value, FileStep step,
+                         std::source_location where = std::source_location::current()) {
+    files[number].reset();
+    raise_host_error(errno_value, step, where);
+  }
+
+  void refill(int number, OpenFile& file) {
+    if (file.physical_end) return;
+    const auto got = read_some(file.fd, {file.buffer.get(), block_size});
+    if (got.error) fail(number, got.error, FileStep::read);
+    file.held = got.bytes;
+    file.next = 0;
+    file.physical_end = got.bytes == 0;
+  }
+
+  // The buffer goes to disk, the pending truncation first, so an existing file
+  // is replaced and never partly overwritten.
+  void write_out(int number, OpenFile& file) {
+    if (file.truncation_pending) {
+      if (int error = cut_to_zero(file.fd)) fail(number, error, FileStep::write);
+      file.truncation_pending = false;
+    }
+    if (int error = write_all(file.fd, {file.buffer.get(), file.held})) {
+      fail(number, error, FileStep::write);
+    }
+    file.held = 0;
+  }
+
+  void refuse_same_file(std::string_view full, const std::optional<FileIdentity>& identity) const {
+    for (const auto& file : files) {
+      if (!file) continue;
+      if (file->full_name == full || (identity && file->identity == *identity)) {
+        raise_error(file_already_open);
+      }
+    }
+  }
+};
+
+FileTable::FileTable(const std::string& drive_c_folder)
+    : state_(std::make_unique<State>(drive_c_folder)) {}
+
+FileTable::~FileTable() = default;
+
+bool FileTable::is_open(int number) const {
+  return valid_number(number) && state_->files[number].has_value();
+}
+
+void FileTable::open_file(std::string_view name, int number, FileMode mode) {
+  if (!valid_number(number)) raise_error(illegal_function_call);
+  if (state_->files[number]) raise_error(file_already_open);
+  const bool output = mode == FileMode::sequential_output;
+
+  std::string full = full_name(name);
+  if (output) state_->refuse_same_file(full, std::nullopt);
+  HostFile host = state_->drive_c.open(full, mode);
+  // Names can differ and still reach the source; the device and inode cannot.
+  // This comes before the lock, which would only say "Permission denied".
+  if (output) state_->refuse_same_file(full, host.identity);
+  // The mode is checked here and not left to the open, which root passes.
+  if (output && host.read_only && !host.created) raise_error(path_file_access_error);
+  if (int error = lock_file(host.fd, mode)) raise_host_error(error, FileStep::lock);
+
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[block_size]);
+  if (!buffer) raise_error(out_of_memory);
+  state_->files[number] =
+      OpenFile{mode, std::move(host.fd), std::move(full), host.identity, std::move(buffer)};
+}
+
+bool FileTable::file_at_end(int number) {
+  OpenFile& file = state_->opened(number, FileMode::sequential_input);
+  if (file.end_flag) return true;
+  if (file.next == file.held) state_->refill(number, file);
+  if (file.next == file.held || file.buffer[file.next] == end_mark) file.end_flag = true;
+  return file.end_flag;
+}
+
+std::string FileTable::read_bytes(int number, std::size_t count) {
+  std::string bytes;
+  while (bytes.size() < count) {
+    const auto block = input_block(number);
+    if (block.empty()) break;  // callers ask file_at_end first; past the end there is nothing
+    const std::size_t take = std::min(block.size(), count - bytes.size());
+    bytes.append(reinterpret_cast<const char*>(block.data()), take);
+    consume(number, take);
+  }
+  return bytes;
+}
+
+std::span<const std::uint8_t> FileTable::input_block(int number) {
+  OpenFile& file = state_->opened(number, FileMode::sequential_input);
+  if (file.next == file.held) state_->refill(number, file);
+  return {file.buffer.get() + file.next, file.held - file.next};
+}
+
+void FileTable::consume(int number, std::size_t count) {
+  OpenFile& file = state_->opened(number, FileMode::sequential_input);
+  if (count > file.held - file.next) raise_error(illegal_function_call);
+  file.next += count;
+}
+
+void FileTable::write_file_text(int number, std::string_view text) {
+  while (!text.empty()) {
+    const auto room = output_room(number);
+    const std::size_t put = std::min(room.size(), text.size());
+    std::memcpy(room.data(), text.data(), put);
+    commit(number, put);
+    text.remove_prefix(put);
+  }
+}
+
+std::span<std::uint8_t> FileTable::output_room(int number) {
+  OpenFile& file = state_->opened(number, FileMode::sequential_output);
+  // Only a byte that finds the buffer full sends it out: a buffer that is
+  // exactly full stays in memory until then, or until the close.
+  if (file.held == block_size) state_->write_out(number, file);
+  return {file.buffer.get() + file.held, block_size - file.held};
+}
+
+void FileTable::commit(int number, std::size_t count) {
+  OpenFile& file = state_->opened(number, FileMode::sequential_output);
+  if (count > block_size - file.held) raise_error(illegal_function_call);
+  file.held += count;
+}
+
+std::int64_t FileTable::file_length(int number) {
+  OpenFile& file = state_->opened(number);
+  if (file.mode == FileMode::sequential_output) state_->write_out(number, file);
+  const auto length = length_keeping_position(file.fd);
+  if (length.error) state_->fail(number, length.error, FileStep::position);
+  return length.bytes;
+}
+
+void FileTable::close_all_files() {
+  for (int number = 1; number <= highest_number; ++number) {
+    auto& slot = state_->files[number];
+    if (!slot) continue;
+    if (slot->mode == FileMode::sequential_output) state_->write_out(number, *slot);
+    const int error = slot->fd.close();
+    slot.reset();
+    if (error) raise_host_error(error, FileStep::close);
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,122 @@
+// Full names as one table: what each typed name becomes, or the failure it raises.
+#include "runtime/full_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include "runtime/fatal.hpp"
+
+namespace tavrel {
+namespace {
+
+// The full name, or "error N" for a raised failure, so one column holds both.
+std::string outcome(std::string_view name) {
+  try {
+    return full_name(name);
+  } catch (const Ending& e) {
+    return "error " + std::to_string(e.number);
+  }
+}
+
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+struct NameCase {
+  std::string name;
+  std::string expected;
+};
+
+const std::string bad = "error 64";
+const std::string device = "error 68";
+
+TEST(FullName, Table) {
+  const NameCase cases[] = {
+      // The main flow's composed names: path + "\" + name.
+      {"C:\\\\data.csv", "C:\\\\DATA.CSV"},
+      {"c:\\work\\data.csv", "C:\\WORK\\DATA.CSV"},
+      {"\\DATA.CSV", "C:\\DATA.CSV"},
+      {"C:\\WORK\\\\out.txt", "C:\\WORK\\\\OUT.TXT"},
+      // Drive and current folder put in front where they were not typed.
+      {"DATA.CSV", "C:\\DATA.CSV"},
+      {"c:data.csv", "C:\\DATA.CSV"},
+      {"d:x", "D:\\X"},
+      {"C:", "C:\\"},
+      {"", "C:\\"},
+      // Separators stay as typed, empty components stay.
+      {"C:/work/data.csv", "C:/WORK/DATA.CSV"},
+      {"C:\\work/data.csv", "C:\\WORK/DATA.CSV"},
+      {"C:\\\\\\X", "C:\\\\\\X"},
+      {"C:\\WORK\\", "C:\\WORK\\"},
+      // Only a to z change case.
+      {"\x81" "ber~1.t!t", "C:\\\x81" "BER~1.T!T"},
+      // "." goes, ".." takes the component before it with it.
+      {"C:\\.\\DATA.CSV", "C:\\DATA.CSV"},
+      {"C:\\WORK\\..\\DATA.CSV", "C:\\DATA.CSV"},
+      {"C:/WORK/./SUB/../DATA.CSV", "C:/WORK/DATA.CSV"},
+      {"C:\\\\..\\DATA.CSV", "C:\\DATA.CSV"},  // the empty component counts
+      {"C:\\..\\DATA.CSV", bad},
+      {"..\\DATA.CSV", bad},
+      {"C:\\A\\B\\..\\..\\..\\X", bad},
+      // Eight plus three: a ninth base character opens the extension.
+      {"LONGFILENAME", "C:\\LONGFILE.NAM"},
+      {"ABCDEFGHI", "C:\\ABCDEFGH.I"},
+      {"ABCDEFGH.CSV", "C:\\ABCDEFGH.CSV"},
+      {"DATA.CSVX", "C:\\DATA.CSV"},
+      {"DATA.", "C:\\DATA."},
+      {"C:\\LONGFOLDERNAME\\X", "C:\\LONGFOLD.ERN\\X"},
+      {"ABCDEFGHI.TX", bad},
+      {"longfilename.txt", bad},
+      {"A.B.C", bad},
+      // A leading dot that is not "." or "..".
+      {".CSV", bad},
+      {"...", bad},
+      {"C:\\WORK\\.HIDDEN", bad},
+      // Forbidden bytes, also where the extension would have dropped them.
+      {"*", bad},
+      {"?", bad},
+      {",", bad},
+      {"+", bad},
+      {"A*.CSV", bad},
+      {"DATA.CSV*", bad},
+      {"C:FOO:", bad},
+      {"*:X", bad},
+      // Device names: four characters and a colon in fifth place, any case.
+      {"LPT1:", device},
+      {"lpt1:x", device},
+      {"Com2:", device},
+      {"KYBD:", device},
+      {"SCRN:", device},
+      {"CONS:", device},
+      {"COM1:", device},
+      {"LPT2:", device},
+      {"LPT3:", device},
+      {"pipe:", device},
+      {"LPT1", "C:\\LPT1"},
+      {"COM1X", "C:\\COM1X"},
+      {"LPT4:", bad},
+      {"C:LPT1:", bad},
+      // At most 129 characters in the finished full name.
+      {"C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDE.ABC", "C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDE.ABC"},
+      {"C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDEF.ABC", bad},
+      {"C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDEFGHI", bad},  // the dot put in makes 130
+      {"C:" + repeated("\\ABCDEFGH", 14) + "\\..\\X", "C:" + repeated("\\ABCDEFGH", 13) + "\\X"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome(c.name), c.expected) << "name: " << c.name;
+}
+
+TEST(FullName, EveryForbiddenByteFailsAndNoOther) {
+  const std::string forbidden = "\"+,:;<=>[]|*?";
+  for (int byte = 1; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool refused = byte < 32 || forbidden.find(c) != std::string::npos;
+    if (c == '\\' || c == '/' || c == '.') continue;  // separators and dots have rules of their own
+    const std::string name = std::string("AB") + c + "C.TXT";  // third: never a drive colon
+    EXPECT_EQ(outcome(name) == bad, refused) << "byte " << byte;
+  }
+  EXPECT_EQ(outcome(std::string("A\0B", 3)), bad);
+}
+
+}  // namespace
+}  // namespace tavrel

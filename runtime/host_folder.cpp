@@ -1,0 +1,287 @@
+// Drive C: on the host: lookups relative to the start folder's descriptor, the
+// descriptor calls with their EINTR retries, and the one errno table.
+#include "runtime/host_folder.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "runtime/full_name.hpp"
+
+namespace tavrel {
+namespace {
+
+// ---- errno to error number ------------------------------------------------
+
+using Steps = unsigned;
+constexpr Steps step(FileStep s) { return 1u << static_cast<unsigned>(s); }
+// A refused position request is always 63, so no rule reaches that step.
+constexpr Steps any_step = ~step(FileStep::position);
+constexpr Steps opening_file =
+    step(FileStep::open_input) | step(FileStep::open_output) | step(FileStep::create_output);
+constexpr Steps opening = opening_file | step(FileStep::folder);
+
+struct ErrnoRule {
+  int code;
+  Steps steps;
+  Error number;
+};
+
+// The first rule that names the errno and the step wins.
+constexpr ErrnoRule errno_rules[] = {
+    {ENOENT, step(FileStep::folder), path_not_found},
+    {ENOENT, opening_file, file_not_found},
+    {ENOTDIR, opening, path_not_found},
+    // Another holder of the file: a lock, a lease, a running program.
+    {EACCES, step(FileStep::lock), permission_denied},
+    {EAGAIN, any_step, permission_denied},
+    {ETXTBSY, any_step, permission_denied},
+    {EBUSY, any_step, permission_denied},
+    {EROFS, any_step, permission_denied},  // a write-protected disk
+    {EACCES, any_step, path_file_access_error},
+    {EPERM, any_step, path_file_access_error},
+    // No room for a new entry is a full folder; no room for bytes a full disk.
+    {ENOSPC, step(FileStep::create_output), too_many_files},
+    {EDQUOT, step(FileStep::create_output), too_many_files},
+    {ENOSPC, any_step, disk_full},
+    {EDQUOT, any_step, disk_full},
+    {EFBIG, any_step, disk_full},
+    {EIO, any_step, device_io_error},
+    {ENXIO, any_step, device_unavailable},
+    {ENODEV, any_step, device_unavailable},
+    {EISDIR, any_step, device_unavailable},
+    {EMFILE, any_step, too_many_files},
+    {ENFILE, any_step, too_many_files},
+};
+
+// Any other refusal, step by step.
+ErrorNumber default_error(FileStep s) {
+  switch (s) {
+    case FileStep::folder: return path_not_found;
+    case FileStep::open_input: return file_not_found;
+    case FileStep::open_output:
+    case FileStep::create_output: return too_many_files;
+    case FileStep::lock: return permission_denied;
+    case FileStep::read:
+    case FileStep::write:
+    case FileStep::close: return path_file_access_error;
+    case FileStep::position: return bad_record_number;
+  }
+  return path_file_access_error;
+}
+
+// ---- small host helpers ---------------------------------------------------
+
+template <class Call>
+auto retry_eintr(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// Without blocking, so that a FIFO named as a file cannot hang the open.
+constexpr int file_flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr mode_t normal_attributes = 0666;  // less the umask
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+// The components after "C:"; empty ones (from "\\") name nothing on the host.
+std::vector<std::string> host_components(std::string_view full_name) {
+  std::vector<std::string> parts(1);
+  for (char c : full_name.substr(2)) {
+    if (c == '\\' || c == '/') {
+      if (!parts.back().empty()) parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  if (parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
+struct CloseDir {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// The host name a component stands for: its exact spelling when that exists,
+// else the first name in byte order that matches it ignoring case. The exact
+// spelling is all upper case and so would sort first anyway; looking for it
+// first only spares listing the folder.
+std::optional<std::string> host_name_for(int folder, const std::string& component) {
+  struct stat ignored;
+  if (fstatat(folder, component.c_str(), &ignored, AT_SYMLINK_NOFOLLOW) == 0) return component;
+
+  // A descriptor of its own, so that listing never moves a shared folder offset.
+  UniqueFd listing(retry_eintr([&] { return openat(folder, ".", folder_flags); }));
+  if (!listing) raise_host_error(errno, FileStep::folder);
+  std::unique_ptr<DIR, CloseDir> dir(fdopendir(listing.get()));
+  if (!dir) raise_host_error(errno, FileStep::folder);
+  listing.release();
+
+  std::optional<std::string> best;
+  errno = 0;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (same_ignoring_case(name, component) && (!best || name < *best)) best = std::string(name);
+  }
+  if (errno != 0) raise_host_error(errno, FileStep::folder);
+  return best;
+}
+
+// A regular file never blocks, so the flag that kept a FIFO from hanging the
+// open goes again.
+int make_blocking(const UniqueFd& fd) {
+  const int flags = fcntl(fd.get(), F_GETFL);
+  if (flags == -1 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) return errno;
+  return 0;
+}
+
+FileStep opening_step(FileMode mode, bool create) {
+  if (mode == FileMode::sequential_input) return FileStep::open_input;
+  return create ? FileStep::create_output : FileStep::open_output;
+}
+
+HostFile open_in(int folder, const std::string& component, FileMode mode) {
+  HostFile file;
+  const int access = mode == FileMode::sequential_input ? O_RDONLY : O_WRONLY;
+  const auto host_name = host_name_for(folder, component);
+  if (!host_name && mode == FileMode::sequential_input) raise_error(file_not_found);
+  // A new file takes the full name's own spelling; an existing one is opened
+  // without O_TRUNC, its old bytes stay until the first block goes out.
+  file.created = !host_name;
+  const std::string& name = host_name ? *host_name : component;
+  const int flags = access | file_flags | (file.created ? O_CREAT : 0);
+  file.fd = UniqueFd(
+      retry_eintr([&] { return openat(folder, name.c_str(), flags, normal_attributes); }));
+  const FileStep step = opening_step(mode, file.created);
+  if (!file.fd) raise_host_error(errno, step);
+
+  struct stat info;
+  if (fstat(file.fd.get(), &info) != 0) raise_host_error(errno, step);
+  if (!S_ISREG(info.st_mode)) raise_error(device_unavailable);
+  if (int error = make_blocking(file.fd)) raise_host_error(error, step);
+  file.identity = {info.st_dev, info.st_ino};
+  file.read_only = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return file;
+}
+
+}  // namespace
+
+ErrorNumber error_for(int errno_value, FileStep s) {
+  for (const auto& rule : errno_rules) {
+    if (rule.code == errno_value && (rule.steps & step(s))) return rule.number;
+  }
+  return default_error(s);
+}
+
+void raise_host_error(int errno_value, FileStep s, std::source_location where) {
+  raise_error(error_for(errno_value, s), where);
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+int UniqueFd::close() {
+  const int fd = std::exchange(fd_, -1);
+  if (fd < 0) return 0;
+  // Linux releases the descriptor even when close reports EINTR: never retry it.
+  if (::close(fd) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+void UniqueFd::reset() {
+  const int saved_errno = errno;
+  close();
+  errno = saved_errno;
+}
+
+HostFolder::HostFolder(const std::string& path)
+    : root_(retry_eintr([&] { return ::open(path.c_str(), folder_flags); })) {}
+
+HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
+  // Only C: has a folder: a name on another drive is a path that is not there.
+  if (full_name.empty() || full_name.front() != current_drive) raise_error(path_not_found);
+  if (!root_) raise_error(device_unavailable);
+  const auto parts = host_components(full_name);
+  if (parts.empty()) raise_error(device_unavailable);  // the root folder itself
+
+  UniqueFd entered;
+  int folder = root_.get();
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const auto host_name = host_name_for(folder, parts[i]);
+    if (!host_name) raise_error(path_not_found);
+    UniqueFd next(retry_eintr([&] { return openat(folder, host_name->c_str(), folder_flags); }));
+    if (!next) raise_host_error(errno, FileStep::folder);
+    entered = std::move(next);
+    folder = entered.get();
+  }
+  return open_in(folder, parts.back(), mode);
+}
+
+int lock_file(const UniqueFd& fd, FileMode mode) {
+  struct flock lock {};
+  lock.l_type = mode == FileMode::sequential_input ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
+  if (retry_eintr([&] { return fcntl(fd.get(), F_OFD_SETLK, &lock); }) == 0) return 0;
+  // A file system without such locks still holds files: the lock only keeps
+  // other programs out, so its absence is no failure.
+  if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return 0;
+  return errno;
+}
+
+ReadResult read_some(const UniqueFd& fd, std::span<std::uint8_t> into) {
+  const ssize_t got = retry_eintr([&] { return ::read(fd.get(), into.data(), into.size()); });
+  if (got < 0) return {0, errno};
+  return {static_cast<std::size_t>(got), 0};
+}
+
+int write_all(const UniqueFd& fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = retry_eintr([&] { return ::write(fd.get(), bytes.data(), bytes.size()); });
+    if (put < 0) return errno;
+    if (put == 0) return ENOSPC;
+    // A write cut short by a signal goes on with the rest; one cut short by a
+    // full disk is followed by a refused one that says so.
+    bytes = bytes.subspan(static_cast<std::size_t>(put));
+  }
+  return 0;
+}
+
+int cut_to_zero(const UniqueFd& fd) {
+  if (retry_eintr([&] { return ftruncate(fd.get(), 0); }) != 0) return errno;
+  return 0;
+}
+
+LengthResult length_keeping_position(const UniqueFd& fd) {
+  const off_t here = lseek(fd.get(), 0, SEEK_CUR);
+  if (here < 0) return {0, errno};
+  const off_t end = lseek(fd.get(), 0, SEEK_END);
+  if (end < 0) return {0, errno};
+  if (lseek(fd.get(), here, SEEK_SET) < 0) return {0, errno};
+  return {static_cast<std::int64_t>(end), 0};
+}
+
+}  // namespace tavrel

@@ -1,0 +1,28 @@
+// The full name a file name takes when it is opened: drive letter and colon, the
+// folders from the root, upper-case letters, every component in eight-plus-three
+// form. Pure: no host call is made here; finding the file is host_folder's job.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+// The current drive is C:, and every drive's current folder is its root.
+inline constexpr char current_drive = 'C';
+inline constexpr std::size_t longest_full_name = 129;
+
+// Builds the full name from left to right, and fails there as soon as it can:
+//   1. a device name ("LPT1:" and its kind, any case)           -> 68
+//   2. the drive letter, then the current folder where none was typed
+//   3. component by component, left to right:
+//        each byte upper-cased and checked against the forbidden bytes -> 64
+//        "." dropped; ".." dropping the component before it (none left -> 64);
+//        any other component starting with a dot                       -> 64
+//        eight-plus-three shape (a second dot                           -> 64)
+//   4. the length of the finished full name (over 129                   -> 64)
+// So a forbidden byte fails even in extension characters that would be dropped,
+// and a name that only grows past 129 before a ".." takes it back is accepted.
+std::string full_name(std::string_view name);
+
+}  // namespace tavrel
