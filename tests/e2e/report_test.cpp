@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"output_named_like_source", "\rdata.csv\rDATA.CSV\r", 55,
                                   "File already open"},
                       FailureCase{"bad_name", "\rdata.csv\rout+.txt\r", 64, "Bad file name"},
-                      FailureCase{"device_name", "\rdata.csv\rlpt1:\r", 68, "Device unavailable"}),
+                      FailureCase{"device_as_path", "lpt1:\rdata.csv\rout.txt\r", 68, "Device unavailable"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Script, KeysRunningOutEndNonZeroWithoutTouchingFiles) {

@@ -1,0 +1,307 @@
+// What the program survives, through the real binary: full disks, refused
+// folders, the source reached by another road, odd sources, locks, closed
+// streams and signals. Nothing may be lost, nothing may hang.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "tests/child_process.hpp"
+
+namespace tavrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string convert_reference(const std::string& source) {
+  std::string out;
+  for (char c : source) {
+    if (c == 0x1A) break;
+    if (c == ',') out += '\t';
+    else if (c != '"') out += c;
+  }
+  return out;
+}
+
+// Several blocks of realistic CSV.
+std::string big_csv(std::size_t bytes) {
+  std::string text;
+  for (int line = 0; text.size() < bytes; ++line) {
+    text += '"';
+    text += std::to_string(line);
+    text += ", north\",12.5,\"say \"\"hi\"\"\",x\r\n";
+  }
+  text.resize(bytes);
+  return text;
+}
+
+bool reported(const ChildResult& r, const std::string& message) {
+  return std::regex_match(
+      r.out, std::regex("\r\n" + message + " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
+}
+
+ChildResult run_keys(const TempFolder& folder, const std::string& keys,
+                     std::function<void()> in_child = {}) {
+  ChildOptions o;
+  o.folder = folder.path();
+  o.keys = keys;
+  o.in_child = std::move(in_child);
+  return run_tavrel(o);
+}
+
+TEST(Faults, DiskFullKeepsATruePrefixAndTheSource) {
+  TempFolder folder;
+  const std::string source = big_csv(6 << 20);
+  folder.write("data.csv", source);
+  const auto r = run_keys(folder, "\rdata.csv\rout.txt\r", [] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(r.exit_code, 61) << r.out;
+  EXPECT_TRUE(reported(r, "Disk full")) << r.out;
+  const std::string written = folder.read("OUT.TXT");
+  EXPECT_LE(written.size(), std::size_t{1} << 20);
+  EXPECT_EQ(written, convert_reference(source).substr(0, written.size()));
+  EXPECT_EQ(folder.read("data.csv"), source);
+}
+
+TEST(Faults, ReadOnlyOutputIsRefusedEvenForRoot) {
+  TempFolder folder;
+  folder.write("data.csv", "a,b");
+  folder.write("OUT.TXT", "keep me");
+  fs::permissions(folder / "OUT.TXT", fs::perms::owner_read | fs::perms::group_read);
+  const auto r = run_keys(folder, "\rdata.csv\rout.txt\r");
+  EXPECT_EQ(r.exit_code, 75);
+  EXPECT_TRUE(reported(r, "Path/File access error")) << r.out;
+  EXPECT_EQ(folder.read("OUT.TXT"), "keep me");
+}
+
+// As root every folder is writable, so the refusal only shows for a plain user.
+TEST(Faults, FolderTheUserMayNotWriteIsRefused) {
+  TempFolder folder;
+  const fs::path binary = folder / "tavrel-copy";
+  fs::copy_file(tavrel_binary(), binary);
+  fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory(folder / "locked");
+  folder.write("locked/data.csv", "a,b");
+  fs::permissions(folder / "locked/data.csv", fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions(folder / "locked", fs::perms::owner_all | fs::perms::others_read |
+                                         fs::perms::others_exec);
+  ChildOptions o;
+  o.folder = folder / "locked";
+  o.keys = "\rdata.csv\rout.txt\r";
+  o.environment = {"TAVREL_BINARY=" + binary.string()};
+  o.in_child = [] {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(120);
+  };
+  const auto r = run_tavrel(o);
+  EXPECT_EQ(r.exit_code, 75) << r.out << r.err;
+  EXPECT_TRUE(reported(r, "Path/File access error")) << r.out;
+  EXPECT_FALSE(fs::exists(folder / "locked/OUT.TXT"));
+}
+
+// The output named so that it leads back to the open source.
+class OtherRoad : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OtherRoad, IsRefusedBeforeAnythingIsWritten) {
+  TempFolder folder;
+  const std::string source = "\"x,y\",1\r\n";
+  folder.write("data.csv", source);
+  fs::create_symlink("data.csv", folder / "LINK.CSV");
+  fs::create_hard_link(folder / "data.csv", folder / "HARD.CSV");
+  const auto r = run_keys(folder, std::string("\rdata.csv\r") + GetParam() + "\r");
+  EXPECT_EQ(r.exit_code, 55) << r.out;
+  EXPECT_TRUE(reported(r, "File already open")) << r.out;
+  EXPECT_EQ(folder.read("data.csv"), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, OtherRoad,
+                         ::testing::Values("DATA.CSV", "Data.Csv", "./data.csv", ".\\DATA.CSV",
+                                           "link.csv", "hard.csv"));
+
+TEST(Faults, OddSourcesAreReportedNeverAwaited) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "FIFO.CSV").c_str(), 0666), 0);
+  fs::create_directory(folder / "FOLDER.CSV");
+  fs::create_symlink("/dev/null", folder / "NULL.CSV");
+  fs::create_symlink("nowhere.csv", folder / "BROKEN.CSV");
+  struct Case {
+    const char* name;
+    int code;
+  };
+  for (const Case c : {Case{"fifo.csv", 68}, Case{"folder.csv", 68}, Case{"null.csv", 68},
+                       Case{"broken.csv", 53}}) {
+    ChildOptions o;
+    o.folder = folder.path();
+    o.keys = std::string("\r") + c.name + "\rout.txt\r";
+    o.timeout = std::chrono::seconds(10);
+    const auto r = run_tavrel(o);
+    EXPECT_FALSE(r.timed_out) << c.name;
+    EXPECT_EQ(r.exit_code, c.code) << c.name << r.out;
+  }
+}
+
+TEST(Faults, OutputLockedByAnotherProgramIsRefused) {
+  TempFolder folder;
+  folder.write("data.csv", "a,b");
+  folder.write("OUT.TXT", "theirs");
+  const int fd = open((folder / "OUT.TXT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  const auto r = run_keys(folder, "\rdata.csv\rout.txt\r");
+  close(fd);
+  EXPECT_EQ(r.exit_code, 70) << r.out;
+  EXPECT_TRUE(reported(r, "Permission denied")) << r.out;
+  EXPECT_EQ(folder.read("OUT.TXT"), "theirs");
+  // Once the other program lets go, the same run goes through.
+  EXPECT_EQ(run_keys(folder, "\rdata.csv\rout.txt\r").exit_code, 0);
+  EXPECT_EQ(folder.read("OUT.TXT"), "a\tb");
+}
+
+TEST(Faults, BrokenPipeOnStandardOutputKeepsTheExitCode) {
+  TempFolder folder;
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]);  // nobody will ever read the report
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(folder.path().c_str()) != 0) _exit(126);
+    int keys[2];
+    if (pipe(keys) != 0) _exit(126);
+    if (write(keys[1], "\rnone.csv\r", 10) != 10) _exit(126);
+    close(keys[1]);
+    dup2(keys[0], 0);
+    dup2(out[1], 1);
+    signal(SIGPIPE, SIG_DFL);
+    execl(tavrel_binary().c_str(), "tavrel", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 53);
+}
+
+// True once the child has read every key sent and sleeps in the kernel.
+bool waits_for_keys(pid_t pid, int key_pipe_read_end) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int unread = -1;
+    ioctl(key_pipe_read_end, FIONREAD, &unread);
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pid_field, name, state;
+    stat >> pid_field >> name >> state;
+    if (unread == 0 && state == "S") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// A signal while the program waits for a key, and while it converts.
+TEST(Faults, SignalsEndTheRunWithTheirNumber) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    TempFolder folder;
+    int keys[2];
+    ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      if (chdir(folder.path().c_str()) != 0) _exit(126);
+      dup2(keys[0], 0);
+      execl(tavrel_binary().c_str(), "tavrel", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The key pipe stays open: once it has taken the two keys, the program
+    // sleeps in the Path field waiting for a third.
+    ASSERT_EQ(write(keys[1], "C:", 2), 2);
+    ASSERT_TRUE(waits_for_keys(pid, keys[0])) << "signal " << sig;
+    close(keys[0]);
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(keys[1]);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+  }
+}
+
+TEST(Faults, SignalDuringALargeConversionClosesTheFiles) {
+  TempFolder folder;
+  {
+    // A sparse source: large, quick to make, and read at the page cache's speed.
+    const int fd = open((folder / "BIG.CSV").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{8} << 30), 0);
+    close(fd);
+  }
+  int keys[2];
+  ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(folder.path().c_str()) != 0) _exit(126);
+    dup2(keys[0], 0);
+    execl(tavrel_binary().c_str(), "tavrel", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(keys[0]);
+  const std::string typed = "\rbig.csv\rout.txt\r";
+  ASSERT_EQ(write(keys[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  // Wait until the conversion is under way.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::error_code ec;
+  auto written = [&] {
+    const auto size = fs::file_size(folder / "OUT.TXT", ec);
+    return ec ? 0 : size;
+  };
+  while (written() < (1u << 20) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(keys[1]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  const auto size = fs::file_size(folder / "OUT.TXT");
+  EXPECT_GT(size, 0u);
+  EXPECT_LT(size, std::uintmax_t{8} << 30);
+}
+
+TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
+  TempFolder folder;
+  const std::string source = big_csv(64 << 20);
+  folder.write("data.csv", source);
+  std::thread shrink([&] {
+    std::error_code ec;
+    while (!fs::exists(folder / "OUT.TXT", ec)) std::this_thread::yield();
+    truncate((folder / "data.csv").c_str(), 3 << 20);
+  });
+  const auto r = run_keys(folder, "\rdata.csv\rout.txt\r");
+  shrink.join();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  const std::string written = folder.read("OUT.TXT");
+  EXPECT_EQ(written, convert_reference(source).substr(0, written.size()));
+}
+
+}  // namespace
+}  // namespace tavrel::testing
