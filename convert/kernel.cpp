@@ -1,0 +1,68 @@
+// The kernel's shared frame: find the end mark first (memchr is the fastest scan
+// there is), translate what lies before it, and pick the best version once.
+#include "convert/kernel.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "convert/kernel_parts.hpp"
+
+namespace tavrel {
+namespace {
+
+using Translate = std::size_t (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
+
+KernelResult up_to_end_mark(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                            Translate translate) {
+  const std::size_t room = std::min(in.size(), out.size());
+  if (room == 0) return {};
+  const auto* mark = static_cast<const std::uint8_t*>(std::memchr(in.data(), end_mark, room));
+  const std::size_t taken = mark ? static_cast<std::size_t>(mark - in.data()) : room;
+  return {taken, translate(in.data(), taken, out.data()), mark != nullptr};
+}
+
+KernelResult convert_block_portable(std::span<const std::uint8_t> in,
+                                    std::span<std::uint8_t> out) {
+  return up_to_end_mark(in, out, kernel_parts::translate_portable);
+}
+
+// Only ever reached through the list, which holds it only where the CPU can run it.
+KernelResult convert_block_avx2(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+  return up_to_end_mark(in, out, kernel_parts::translate_avx2);
+}
+
+bool cpu_has_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  return kernel_parts::avx2_built() && __builtin_cpu_supports("avx2") &&
+         __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
+std::vector<KernelChoice> find_usable_kernels() {
+  std::vector<KernelChoice> kernels{{"scalar", convert_block_scalar},
+                                    {"portable", convert_block_portable}};
+  if (cpu_has_avx2()) kernels.push_back({"avx2", convert_block_avx2});
+  return kernels;
+}
+
+}  // namespace
+
+KernelResult convert_block_scalar(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+  return up_to_end_mark(in, out, kernel_parts::translate_scalar);
+}
+
+std::span<const KernelChoice> usable_kernels() {
+  static const std::vector<KernelChoice> kernels = find_usable_kernels();
+  return kernels;
+}
+
+KernelResult convert_block(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+  static const Kernel fastest = usable_kernels().back().run;
+  return fastest(in, out);
+}
+
+}  // namespace tavrel

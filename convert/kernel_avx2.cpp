@@ -1,0 +1,116 @@
+// The kernel with AVX2: 32 bytes a step. Commas become TABs with one compare and
+// a blend; a step without quotes is stored whole, and one with quotes is packed
+// eight bytes at a time through a shuffle table indexed by the quote bits. (Two
+// passes per L1-sized chunk, copying the runs between quotes, measured slower:
+// the quotes of an export are too dense for a loop over them to pay.)
+// The functions carry target("avx2") rather than the file being built with
+// -mavx2, so that no AVX2 code can leak into inline functions that callers on
+// older CPUs would share.
+#include "convert/kernel.hpp"
+#include "convert/kernel_parts.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#include <array>
+
+namespace tavrel::kernel_parts {
+namespace {
+
+constexpr std::size_t step = 32;
+constexpr std::uint8_t zero_lane = 0x80;  // a shuffle index with the top bit set yields 0
+
+// For each pattern of quotes in eight bytes (bit j set: byte j is a quote), the
+// positions of the kept bytes in order, counted from `first` within a 16-byte
+// lane: 0 for its lower eight bytes, 8 for its upper eight.
+constexpr std::array<std::uint64_t, 256> make_keep_table(unsigned first) {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned quotes = 0; quotes < 256; ++quotes) {
+    std::uint64_t lanes = 0;
+    unsigned kept = 0;
+    for (unsigned j = 0; j < 8; ++j) {
+      if (!(quotes >> j & 1)) lanes |= std::uint64_t{first + j} << (8 * kept++);
+    }
+    for (; kept < 8; ++kept) lanes |= std::uint64_t{zero_lane} << (8 * kept);
+    table[quotes] = lanes;
+  }
+  return table;
+}
+
+alignas(64) constexpr auto keep_low = make_keep_table(0);
+alignas(64) constexpr auto keep_high = make_keep_table(8);
+
+// The shuffle that packs one 16-byte lane as two groups of eight.
+__attribute__((target("avx2,popcnt"))) inline __m128i lane_order(unsigned quotes16) {
+  const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&keep_low[quotes16 & 0xFF]));
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low),
+                                       reinterpret_cast<const double*>(&keep_high[quotes16 >> 8])));
+}
+
+__attribute__((target("avx2,popcnt"))) inline std::size_t kept(unsigned quotes8) {
+  return 8 - static_cast<std::size_t>(__builtin_popcount(quotes8));
+}
+
+// Packs the kept bytes of 32 converted bytes to out, eight at a time; each store
+// writes eight bytes and only the kept ones count.
+__attribute__((target("avx2,popcnt"))) inline std::size_t pack32(__m256i bytes, unsigned quotes,
+                                                                 std::uint8_t* out) {
+  const __m256i order = _mm256_set_m128i(lane_order(quotes >> 16), lane_order(quotes & 0xFFFF));
+  const __m256i packed = _mm256_shuffle_epi8(bytes, order);
+  const __m128i low = _mm256_castsi256_si128(packed);
+  const __m128i high = _mm256_extracti128_si256(packed, 1);
+  std::size_t w = 0;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+  w += kept(quotes & 0xFF);
+  _mm_storeh_pd(reinterpret_cast<double*>(out + w), _mm_castsi128_pd(low));
+  w += kept(quotes >> 8 & 0xFF);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), high);
+  w += kept(quotes >> 16 & 0xFF);
+  _mm_storeh_pd(reinterpret_cast<double*>(out + w), _mm_castsi128_pd(high));
+  return w + kept(quotes >> 24);
+}
+
+}  // namespace
+
+__attribute__((target("avx2,popcnt"))) std::size_t translate_avx2(const std::uint8_t* in,
+                                                                 std::size_t n,
+                                                                 std::uint8_t* out) {
+  const __m256i commas = _mm256_set1_epi8(static_cast<char>(comma));
+  const __m256i quotes = _mm256_set1_epi8(static_cast<char>(double_quote));
+  const __m256i tabs = _mm256_set1_epi8(static_cast<char>(tab));
+  std::size_t i = 0;
+  std::size_t w = 0;
+  // Every store ends within the 32 bytes of the step, so never past out + n.
+  for (; n - i >= step; i += step) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const auto quote_bits =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quotes)));
+    bytes = _mm256_blendv_epi8(bytes, tabs, _mm256_cmpeq_epi8(bytes, commas));
+    if (quote_bits == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + w), bytes);
+      w += step;
+    } else {
+      w += pack32(bytes, quote_bits, out + w);
+    }
+  }
+  return w + translate_scalar(in + i, n - i, out + w);
+}
+
+bool avx2_built() { return true; }
+
+}  // namespace tavrel::kernel_parts
+
+#else
+
+namespace tavrel::kernel_parts {
+
+std::size_t translate_avx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+  return translate_portable(in, n, out);
+}
+
+bool avx2_built() { return false; }
+
+}  // namespace tavrel::kernel_parts
+
+#endif

@@ -1,0 +1,125 @@
+// Every kernel this machine can run against the one-byte-at-a-time rule, on
+// random sources of every short length and alignment and on longer ones.
+#include "convert/kernel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "convert/reference_conversion.hpp"
+
+namespace tavrel {
+namespace {
+
+using testing::converted_by_reference;
+using testing::random_source;
+
+constexpr std::uint8_t guard_byte = 0xA5;
+constexpr std::size_t guard_length = 64;
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct Outcome {
+  KernelResult result;
+  std::string output;       // the first `written` bytes
+  bool guard_intact = true;  // nothing was stored past the output span
+};
+
+// The output span is exactly as long as asked, with guard bytes behind it.
+Outcome run_kernel(const KernelChoice& kernel, std::string_view source, std::size_t room) {
+  std::vector<std::uint8_t> out(room + guard_length, guard_byte);
+  Outcome o;
+  o.result = kernel.run(bytes_of(source), std::span(out).first(room));
+  o.output.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(o.result.written));
+  o.guard_intact = std::all_of(out.begin() + static_cast<std::ptrdiff_t>(room), out.end(),
+                               [](std::uint8_t b) { return b == guard_byte; });
+  return o;
+}
+
+void expect_as_reference(const KernelChoice& kernel, std::string_view source) {
+  const std::string expected = converted_by_reference(source);
+  const std::size_t end = std::min(source.find('\x1A'), source.size());
+  const Outcome o = run_kernel(kernel, source, source.size());
+  ASSERT_EQ(o.output, expected) << kernel.name << ", source of " << source.size();
+  ASSERT_EQ(o.result, (KernelResult{end, expected.size(), end < source.size()})) << kernel.name;
+  ASSERT_TRUE(o.guard_intact) << kernel.name << " wrote past the output span";
+}
+
+TEST(Kernel, TheReferenceAndAVectorisedVersionAreAvailable) {
+  const auto kernels = usable_kernels();
+  ASSERT_GE(kernels.size(), 2u);
+  EXPECT_EQ(kernels.front().name, "scalar");
+}
+
+TEST(Kernel, KnownSources) {
+  struct Case {
+    std::string_view source;
+    std::string_view output;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"a,b\r\n", "a\tb\r\n", false},
+      {"\"x,y\",3", "x\ty\t3", false},
+      {"\"\"", "", false},
+      {"", "", false},
+      {"\x1A" "abc", "", true},
+      {"ab\x1A,\"", "ab", true},
+      {std::string_view("\0,\0", 3), std::string_view("\0\t\0", 3), false},
+  };
+  for (const auto& kernel : usable_kernels()) {
+    for (const auto& c : cases) {
+      const Outcome o = run_kernel(kernel, c.source, c.source.size());
+      EXPECT_EQ(o.output, c.output) << kernel.name;
+      EXPECT_EQ(o.result.stopped_at_1Ah, c.stopped) << kernel.name;
+    }
+  }
+}
+
+// Every length up to a few vector steps, from every alignment of the source.
+TEST(Kernel, MatchesTheByteRuleAtEveryShortLengthAndAlignment) {
+  std::mt19937_64 rng(1);
+  for (const auto& kernel : usable_kernels()) {
+    for (std::size_t length = 0; length <= 200; ++length) {
+      for (std::size_t offset = 0; offset < 32; offset += 7) {
+        const std::string padded = random_source(rng, length + offset);
+        expect_as_reference(kernel, std::string_view(padded).substr(offset));
+      }
+    }
+  }
+}
+
+TEST(Kernel, MatchesTheByteRuleOnLongRandomSources) {
+  std::mt19937_64 rng(2);
+  for (int round = 0; round < 200; ++round) {
+    const std::string source =
+        random_source(rng, std::uniform_int_distribution<std::size_t>(0, 20000)(rng));
+    for (const auto& kernel : usable_kernels()) expect_as_reference(kernel, source);
+  }
+}
+
+// Whole steps of quotes, of commas and of neither, in every pattern of eight.
+TEST(Kernel, EveryPatternOfQuotesInEightBytes) {
+  std::string source;
+  for (unsigned pattern = 0; pattern < 256; ++pattern) {
+    for (unsigned j = 0; j < 8; ++j) source += (pattern >> j & 1) ? '"' : "ab,cd,ef"[j];
+  }
+  for (const auto& kernel : usable_kernels()) expect_as_reference(kernel, source);
+}
+
+TEST(Kernel, ASmallerOutputOnlyLimitsWhatIsTaken) {
+  const std::string source = "a,\"b\",c,d\"e\"f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w,x,y,z,0,1,2,3";
+  for (const auto& kernel : usable_kernels()) {
+    for (std::size_t room = 0; room <= source.size(); ++room) {
+      const Outcome o = run_kernel(kernel, source, room);
+      EXPECT_EQ(o.result.taken, room) << kernel.name;
+      EXPECT_EQ(o.output, converted_by_reference(source.substr(0, room))) << kernel.name;
+      EXPECT_TRUE(o.guard_intact) << kernel.name << " with room " << room;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,55 +1,132 @@
-// Any bytes through every usable kernel, cut into blocks at places the fuzzer
-// picks, against the byte-by-byte rule written out here once more.
+// Any bytes through every usable kernel, cut into blocks at sizes the fuzzer
+// picks, against the byte-by-byte rule written out here once more. Each block
+// goes to the kernel in a heap buffer of exactly its size, and so does the
+// output room, so that a kernel reading or writing one byte past either span
+// runs into the address sanitizer instead of into the neighbouring block.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/kernel.hpp"
+#include "fuzz/broken_rule.hpp"
 
 namespace {
 
-std::vector<std::uint8_t> byte_by_byte(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
-    if (data[i] == ',') out.push_back('\t');
-    else if (data[i] != '"') out.push_back(data[i]);
+using tavrel::fuzz::broken;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string_view text_of(const Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+Bytes byte_by_byte(const Bytes& source) {
+  Bytes out;
+  for (std::uint8_t b : source) {
+    if (b == tavrel::end_mark) break;
+    if (b != '"') out.push_back(b == ',' ? '\t' : b);
   }
   return out;
 }
 
-// Feeds the input in blocks of the given size, as the engine does.
-std::vector<std::uint8_t> in_blocks(tavrel::Kernel kernel, const std::uint8_t* data,
-                                    std::size_t size, std::size_t block) {
-  std::vector<std::uint8_t> out;
-  std::vector<std::uint8_t> room(block);
-  for (std::size_t at = 0; at < size;) {
-    const std::size_t n = std::min(block, size - at);
-    const auto r = kernel({data + at, n}, room);
-    if (r.taken > n || r.written > r.taken) std::abort();
-    out.insert(out.end(), room.begin(), room.begin() + static_cast<std::ptrdiff_t>(r.written));
-    at += r.taken;
-    if (r.stopped_at_1Ah) {
-      if (data[at] != 0x1A) std::abort();
-      break;
-    }
-    if (r.taken != n) std::abort();
+// How one pass cuts the source: blocks of `block` bytes into `room` bytes of
+// output. A room smaller than the block only limits how much is taken.
+struct Cut {
+  std::size_t block;
+  std::size_t room;
+};
+
+struct Call {
+  tavrel::KernelChoice kernel;
+  Cut cut;
+  const Bytes& in;
+  const Bytes& out;
+  tavrel::KernelResult result;
+
+  [[noreturn]] void breaks(std::string_view rule) const {
+    const std::string where =
+        std::string(kernel.name) + ", blocks of " + std::to_string(cut.block) + " into " +
+        std::to_string(cut.room) + ": taken " + std::to_string(result.taken) + ", written " +
+        std::to_string(result.written) + (result.stopped_at_1Ah ? ", stopped at 1Ah" : "");
+    const Bytes written(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min(result.written, out.size())));
+    broken(rule, {{"call", where}, {"block", text_of(in)}, {"written", text_of(written)}});
   }
-  return out;
+};
+
+void check_call(const Call& c) {
+  const auto& r = c.result;
+  if (r.taken > c.in.size()) c.breaks("takes no more than the block holds");
+  if (r.written > r.taken || r.written > c.out.size())
+    c.breaks("writes no more than it takes, and no more than the room");
+  if (r.stopped_at_1Ah && (r.taken == c.in.size() || c.in[r.taken] != tavrel::end_mark))
+    c.breaks("stops at a 1Ah only in front of one");
+  if (!r.stopped_at_1Ah && c.out.size() >= c.in.size() && r.taken != c.in.size())
+    c.breaks("takes the whole block when the room is as large");
+  if (!r.stopped_at_1Ah && r.taken == 0) c.breaks("takes at least one byte where it has room");
+  // The taken bytes against what was written, one by one: no copies, so that
+  // the kernels and not the checks take the fuzzer's time.
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < r.taken; ++i) {
+    const std::uint8_t b = c.in[i];
+    if (b == tavrel::end_mark) c.breaks("never takes a 1Ah");
+    if (b == '"') continue;
+    if (w == r.written || c.out[w] != (b == ',' ? '\t' : b))
+      c.breaks("writes the bytes it takes by the byte rule");
+    ++w;
+  }
+  if (w != r.written) c.breaks("writes the bytes it takes by the byte rule");
+}
+
+Bytes in_blocks(const tavrel::KernelChoice& kernel, const Bytes& source, Cut cut) {
+  Bytes converted;
+  // Reused from call to call while the size stays; a new size gets a buffer of
+  // its own, never a larger one with room behind the block.
+  Bytes in;
+  Bytes out(cut.room);
+  for (std::size_t at = 0; at < source.size();) {
+    const std::size_t n = std::min(cut.block, source.size() - at);
+    const auto from = source.begin() + static_cast<std::ptrdiff_t>(at);
+    if (in.size() == n) {
+      std::copy(from, from + static_cast<std::ptrdiff_t>(n), in.begin());
+    } else {
+      in = Bytes(from, from + static_cast<std::ptrdiff_t>(n));
+    }
+    const Call call{kernel, cut, in, out, kernel.run(in, out)};
+    check_call(call);
+    converted.insert(converted.end(), out.begin(),
+                     out.begin() + static_cast<std::ptrdiff_t>(call.result.written));
+    if (call.result.stopped_at_1Ah) break;
+    at += call.result.taken;
+  }
+  return converted;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  // The first byte picks the block size, the rest is the source.
+  if (size < 2) return 0;
+  // The first byte picks the block size, the second the smaller room; the rest
+  // is the source.
   const std::size_t block = 1 + data[0] % 97;
-  ++data;
-  --size;
-  const auto expected = byte_by_byte(data, size);
-  for (const auto& choice : tavrel::usable_kernels()) {
-    if (in_blocks(choice.run, data, size, block) != expected) std::abort();
-    if (in_blocks(choice.run, data, size, size ? size : 1) != expected) std::abort();
+  const std::size_t small_room = 1 + data[1] % block;
+  const Bytes source(data + 2, data + size);
+  const Bytes expected = byte_by_byte(source);
+  const std::size_t whole = std::max<std::size_t>(source.size(), 1);
+  const Cut cuts[] = {{block, block}, {whole, whole}, {block, small_room}};
+  for (const auto& kernel : tavrel::usable_kernels()) {
+    for (const Cut& cut : cuts) {
+      const Bytes got = in_blocks(kernel, source, cut);
+      if (got != expected)
+        broken("the blocks together give the byte rule's output",
+               {{"kernel", kernel.name},
+                {"cut", std::to_string(cut.block) + " into " + std::to_string(cut.room)},
+                {"source", text_of(source)},
+                {"got", text_of(got)},
+                {"expected", text_of(expected)}});
+    }
   }
   return 0;
 }

@@ -1,0 +1,466 @@
+// The terminal: set-up and restore in one place, the model drawn through
+// ncursesw, the keys typed there read through the key decoder.
+//
+// ncurses does all the terminal output except the cursor shape, for which it has
+// no call. For that this file sends, in this order of preference:
+//   TERM=linux            ESC [ ? 6 c (block), ESC [ ? 2 c (underline), ESC [ ? 0 c (default)
+//   terminfo Ss (DECSCUSR) Ss(1) (blinking block), Ss(3) (blinking underline), Se (default)
+// and nothing on other terminals.
+#include "runtime/terminal.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <string_view>
+
+#include "runtime/cp437.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/host_keys.hpp"
+#include "runtime/key_decoder.hpp"
+#include "runtime/signals.hpp"
+
+#include <ncursesw/curses.h>
+// Last: term.h defines a macro for every capability name (lines, tab, ...).
+#include <ncursesw/term.h>
+
+namespace tavrel {
+
+// ---------------------------------------------------------------------------
+// Glyphs
+// ---------------------------------------------------------------------------
+namespace {
+
+// Where the locale cannot show a character, line and block drawing falls back
+// to the terminal's alternate character set (ncurses picks plain ASCII where the
+// terminal has none). That set has single lines only, so double lines become
+// single ones: ncurses' own double-line fallback is plain ASCII. The ascii column
+// is for the picture printed after the run, when no alternate set is active.
+struct DrawingFallback {
+  std::uint8_t byte;
+  char acs;    // the WACS_ index
+  char ascii;
+};
+
+constexpr DrawingFallback drawing_fallbacks[] = {
+    {176, 'a', '#'}, {177, 'a', '#'}, {178, 'a', '#'}, {179, 'x', '|'}, {180, 'u', '+'},
+    {181, 'u', '+'}, {182, 'u', '+'}, {183, 'k', '+'}, {184, 'k', '+'}, {185, 'u', '+'},
+    {186, 'x', '|'}, {187, 'k', '+'}, {188, 'j', '+'}, {189, 'j', '+'}, {190, 'j', '+'},
+    {191, 'k', '+'}, {192, 'm', '+'}, {193, 'v', '+'}, {194, 'w', '+'}, {195, 't', '+'},
+    {196, 'q', '-'}, {197, 'n', '+'}, {198, 't', '+'}, {199, 't', '+'}, {200, 'm', '+'},
+    {201, 'l', '+'}, {202, 'v', '+'}, {203, 'w', '+'}, {204, 't', '+'}, {205, 'q', '='},
+    {206, 'n', '+'}, {207, 'v', '+'}, {208, 'v', '+'}, {209, 'w', '+'}, {210, 'w', '+'},
+    {211, 'm', '+'}, {212, 'm', '+'}, {213, 'l', '+'}, {214, 'l', '+'}, {215, 'n', '+'},
+    {216, 'n', '+'}, {217, 'j', '+'}, {218, 'l', '+'}, {219, '0', '#'}, {220, '0', '#'},
+    {221, '0', '#'}, {222, '0', '#'}, {223, '0', '#'}, {241, 'g', '+'}, {242, 'z', '>'},
+    {243, 'y', '<'}, {248, 'f', 'o'}, {249, '~', '.'}, {250, '~', '.'}, {254, '0', '#'},
+};
+
+constexpr char unshowable = '?';
+
+const DrawingFallback* drawing_fallback(std::uint8_t byte) {
+  for (const auto& f : drawing_fallbacks) {
+    if (f.byte == byte) return &f;
+  }
+  return nullptr;
+}
+
+// How one code page 437 byte is drawn on this terminal in this locale.
+struct Glyph {
+  enum class Kind { character, alternate, ascii } kind = Kind::ascii;
+  wchar_t character = L'?';  // for character
+  char acs = 0;              // for alternate
+  char ascii = unshowable;   // for ascii, and what the printed picture uses outside the locale
+  std::string printed;       // the bytes the final picture prints for it
+};
+
+bool locale_can_show(wchar_t ch, std::string& bytes) {
+  char buffer[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t n = std::wcrtomb(buffer, ch, &state);
+  if (n == static_cast<std::size_t>(-1)) return false;
+  bytes.assign(buffer, n);
+  return true;
+}
+
+Glyph glyph_for(std::uint8_t byte, bool utf8) {
+  Glyph g;
+  const char32_t ch = cp437_to_unicode(byte);
+  if (utf8) {
+    g.kind = Glyph::Kind::character;
+    g.character = static_cast<wchar_t>(ch);
+    append_utf8(g.printed, ch);
+    return g;
+  }
+  if (locale_can_show(static_cast<wchar_t>(ch), g.printed)) {
+    g.kind = Glyph::Kind::character;
+    g.character = static_cast<wchar_t>(ch);
+    return g;
+  }
+  if (const auto* f = drawing_fallback(byte)) {
+    g.kind = Glyph::Kind::alternate;
+    g.acs = f->acs;
+    g.ascii = f->ascii;
+  }
+  g.printed.assign(1, g.ascii);
+  return g;
+}
+
+using GlyphTable = std::array<Glyph, 256>;
+
+GlyphTable glyph_table(bool utf8) {
+  GlyphTable table;
+  for (int b = 0; b < 256; ++b) table[b] = glyph_for(static_cast<std::uint8_t>(b), utf8);
+  return table;
+}
+
+bool shows_blank(std::uint8_t byte) { return cp437_to_unicode(byte) == U' '; }
+
+// ---------------------------------------------------------------------------
+// Cursor shape sequences
+// ---------------------------------------------------------------------------
+
+struct ShapeSequences {
+  std::string block;
+  std::string underline;
+  std::string reset;
+};
+
+constexpr int decscusr_blinking_block = 1;
+constexpr int decscusr_blinking_underline = 3;
+constexpr int decscusr_default = 0;
+
+bool has_string(const char* cap) { return cap != nullptr && cap != reinterpret_cast<char*>(-1); }
+
+std::string with_parameter(const char* cap, int value) {
+  const char* s = tiparm(cap, value);
+  return s ? s : "";
+}
+
+ShapeSequences shape_sequences(std::string_view term) {
+  if (term == "linux" || term.starts_with("linux-")) return {"\033[?6c", "\033[?2c", "\033[?0c"};
+  const char* ss = tigetstr("Ss");
+  if (!has_string(ss)) return {};
+  const char* se = tigetstr("Se");
+  return {with_parameter(ss, decscusr_blinking_block),
+          with_parameter(ss, decscusr_blinking_underline),
+          has_string(se) ? std::string(se) : with_parameter(ss, decscusr_default)};
+}
+
+// ---------------------------------------------------------------------------
+// Small host helpers
+// ---------------------------------------------------------------------------
+
+constexpr int escape_delay_ms = 25;
+// Smaller than this, the picture cannot show the frame whole.
+constexpr int needed_columns = screen_columns;
+constexpr int needed_rows = window_bottom;
+constexpr std::string_view size_notice = "tavrel needs a terminal of 80 by 24";
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone: nothing left to put back
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Whether terminfo knows the terminal and it can address the cursor; asked
+// without touching the terminal, so a refusal leaves it as it was.
+bool usable_terminal(const char* term, int fd) {
+  int status = 0;
+  if (setupterm(term, fd, &status) != OK) return false;
+  const bool addressable = has_string(tigetstr("cup"));
+  del_curterm(cur_term);
+  return addressable;
+}
+
+bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+}  // namespace
+
+CursorLook look_of(CursorShape shape) {
+  return shape.start <= shape.stop / 2 ? CursorLook::block : CursorLook::underline;
+}
+
+// ---------------------------------------------------------------------------
+// The terminal's state
+// ---------------------------------------------------------------------------
+
+struct Terminal::State {
+  int tty = -1;
+  FILE* out = nullptr;
+  FILE* in = nullptr;
+  SCREEN* screen = nullptr;
+  GlyphTable glyphs;
+  ShapeSequences shapes;
+  std::optional<CursorShape> first_shape;  // the model's shape at the first draw
+  CursorLook shown_look = CursorLook::terminal_own;
+  bool shape_unsure = false;  // something sent since may have changed the shape
+  bool cursor_shown = true;   // as curs_set last left it; ncurses starts it visible
+  bool repaint = false;  // the size changed: every cell goes out again
+  bool restored = false;
+  DrawThrottle throttle;
+  Console last_shown;
+  sigset_t mask_before{};
+
+  ~State() {
+    if (screen) {
+      if (!restored) endwin();
+      delscreen(screen);
+    }
+    if (out) {
+      std::fclose(out);
+    } else if (tty >= 0) {
+      close(tty);
+    }
+    if (in) std::fclose(in);
+  }
+
+  bool too_small() const { return COLS < needed_columns || LINES < needed_rows; }
+};
+
+namespace {
+
+using State = Terminal::State;
+
+void follow_terminal_size(State& s) {
+  winsize size{};
+  if (ioctl(s.tty, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (!is_term_resized(size.ws_row, size.ws_col)) return;
+  resize_term(size.ws_row, size.ws_col);
+  s.repaint = true;
+}
+
+void draw_cell(const State& s, int y, int x, std::uint8_t byte) {
+  const Glyph& g = s.glyphs[byte];
+  switch (g.kind) {
+    case Glyph::Kind::character: {
+      const wchar_t text[2] = {g.character, L'\0'};
+      cchar_t cell;
+      setcchar(&cell, text, A_NORMAL, 0, nullptr);
+      mvwadd_wch(stdscr, y, x, &cell);
+      break;
+    }
+    case Glyph::Kind::alternate:
+      mvwadd_wch(stdscr, y, x, NCURSES_WACS(g.acs));
+      break;
+    case Glyph::Kind::ascii:
+      mvwaddch(stdscr, y, x, static_cast<chtype>(g.ascii));
+      break;
+  }
+}
+
+void draw_notice() {
+  wmove(stdscr, LINES - 1, 0);
+  wclrtoeol(stdscr);
+  const auto fits = std::min<std::size_t>(size_notice.size(), static_cast<std::size_t>(COLS));
+  waddnstr(stdscr, size_notice.data(), static_cast<int>(fits));
+}
+
+// From the top-left corner, as much as fits; the rest of a larger terminal blank.
+void draw_picture(const State& s, const Console& con) {
+  werase(stdscr);
+  const int rows = std::min(screen_rows, LINES);
+  const int visible_columns = std::min(screen_columns, COLS);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < visible_columns; ++c) draw_cell(s, r, c, con.cells[r][c]);
+  }
+  if (s.too_small()) draw_notice();
+}
+
+void place_cursor(State& s, const Console& con) {
+  const int notice_row = s.too_small() ? LINES : 0;
+  const bool fits = con.row <= LINES && con.column <= COLS && con.row != notice_row;
+  const bool visible = con.visible && fits;
+  if (visible) wmove(stdscr, con.row - 1, con.column - 1);
+  if (visible != s.cursor_shown) {
+    curs_set(visible ? 1 : 0);
+    s.cursor_shown = visible;
+    // The Linux console's cnorm and civis also reset its cursor shape.
+    s.shape_unsure = true;
+  }
+}
+
+// The terminal keeps its own shape until the model's first differs from the one
+// it started with. Sent straight to the terminal after ncurses has flushed its
+// own output: putp would go through standard output, not this screen.
+void follow_shape(State& s, const Console& con) {
+  if (!s.first_shape) s.first_shape = con.shape;
+  if (s.shown_look == CursorLook::terminal_own && con.shape == *s.first_shape) return;
+  const CursorLook wanted = look_of(con.shape);
+  if (wanted == s.shown_look && !s.shape_unsure) return;
+  const std::string& sequence = wanted == CursorLook::block ? s.shapes.block : s.shapes.underline;
+  if (sequence.empty()) return;
+  write_all(s.tty, sequence);
+  s.shown_look = wanted;
+  s.shape_unsure = false;
+}
+
+// Rows 1 to the last that shows anything, each without its trailing blanks.
+std::string printed_picture(const State& s, const Console& con) {
+  int last_row = 0;
+  for (int r = 0; r < screen_rows; ++r) {
+    if (!std::all_of(con.cells[r].begin(), con.cells[r].end(), shows_blank)) last_row = r + 1;
+  }
+  std::string out;
+  for (int r = 0; r < last_row; ++r) {
+    const auto& row = con.cells[r];
+    const auto end = std::find_if_not(row.rbegin(), row.rend(), shows_blank).base();
+    for (auto cell = row.begin(); cell != end; ++cell) out += s.glyphs[*cell].printed;
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Opening and restoring
+// ---------------------------------------------------------------------------
+
+Terminal::Terminal(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Terminal::~Terminal() {
+  if (state_) restore(state_->last_shown);
+}
+
+std::unique_ptr<Terminal> Terminal::open() {
+  const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (tty < 0) return nullptr;
+  auto s = std::make_unique<State>();
+  s->tty = tty;
+
+  // Only the character type: numbers and collation stay as the program expects.
+  std::setlocale(LC_CTYPE, "");
+  const char* term = std::getenv("TERM");
+  if (!term || !*term || !usable_terminal(term, tty)) raise_error(startup_initialization);
+
+  s->out = fdopen(tty, "w");
+  const int input = fcntl(tty, F_DUPFD_CLOEXEC, 0);
+  s->in = input >= 0 ? fdopen(input, "r") : nullptr;
+  if (!s->out || !s->in) raise_error(startup_initialization);
+
+  // The size comes from the terminal itself, not from LINES and COLUMNS.
+  use_tioctl(TRUE);
+  s->screen = newterm(term, s->out, s->in);
+  if (!s->screen) raise_error(startup_initialization);
+  set_term(s->screen);
+  raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys, not signals or flow control
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  set_escdelay(escape_delay_ms);
+  define_alternate_keys();
+
+  s->glyphs = glyph_table(locale_is_utf8());
+  s->shapes = shape_sequences(term);
+
+  // See wait_for_input: a resize is only let in while a key wait sleeps.
+  sigset_t winch;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &winch, &s->mask_before);
+
+  return std::unique_ptr<Terminal>(new Terminal(std::move(s)));
+}
+
+void Terminal::restore(const Console& final_picture) {
+  State& s = *state_;
+  if (s.restored) return;
+  s.restored = true;
+  endwin();
+  std::string out;
+  if (s.shown_look != CursorLook::terminal_own) out += s.shapes.reset;
+  out += printed_picture(s, final_picture);
+  write_all(s.tty, out);
+  pthread_sigmask(SIG_SETMASK, &s.mask_before, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+
+void Terminal::show(const Console& con) {
+  State& s = *state_;
+  if (s.restored) return;
+  follow_terminal_size(s);
+  draw_picture(s, con);
+  place_cursor(s, con);
+  if (s.repaint) clearok(curscr, TRUE);
+  s.repaint = false;
+  wnoutrefresh(stdscr);
+  doupdate();
+  follow_shape(s, con);
+  s.last_shown = con;
+  s.throttle.drawn(DrawThrottle::Clock::now());
+}
+
+void Terminal::tick(const Console& con) {
+  if (state_->throttle.due(DrawThrottle::Clock::now())) show(con);
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------
+
+class TerminalKeys final : public KeySource {
+ public:
+  TerminalKeys(Terminal& terminal, const Console& con) : terminal_(terminal), con_(con) {}
+
+  std::optional<KeyCode> poll_key() override {
+    for (;;) {
+      wint_t value = 0;
+      const int status = wget_wch(stdscr, &value);
+      if (status == ERR) return std::nullopt;
+      if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+        terminal_.state_->repaint = true;
+        terminal_.show(con_);
+        continue;
+      }
+      if (auto key = decode_key(status, value)) return key;
+    }
+  }
+
+  KeyCode wait_key() override {
+    for (;;) {
+      check_signals();
+      if (auto key = poll_key()) return *key;
+      terminal_.show(con_);
+      if (wait_for_input(terminal_.state_->tty) == Wakeup::hung_up) {
+        // The terminal has gone away: no key will ever come.
+        check_signals();
+        end_keys_ran_out();
+      }
+    }
+  }
+
+  void discard_waiting() override { flushinp(); }
+
+ private:
+  Terminal& terminal_;
+  const Console& con_;
+};
+
+std::unique_ptr<KeySource> Terminal::keys(const Console& con) {
+  return std::make_unique<TerminalKeys>(*this, con);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Times the whole program against the usual shell tools on one page-cached CSV.
+#
+#   bench/compare.sh SIZE_MB        (1 MB = 2^20 bytes)
+#
+# Generates a CSV of that size (quoted fields holding commas and doubled quotes,
+# numbers, dates, CR LF), reads it into the page cache, then runs tavrel
+# (headless: piped keys, no controlling terminal), tr, sed, a python3
+# bytes.translate loop and cat, RUNS times each (default 5), interleaved, and
+# prints a table of medians. tavrel's output must equal python's, byte for byte.
+#
+# Environment: TAVREL (the program; default build-bench/app/tavrel, else the
+# engine driver build-bench/bench/convert_driver), RUNS, TOOLS (a subset, tavrel
+# first; default "tavrel tr sed python cat"), WORK (a folder on the disk to use;
+# default a fresh one under TMPDIR).
+set -euo pipefail
+export LC_ALL=C
+
+size_mb=${1:?usage: compare.sh SIZE_MB}
+runs=${RUNS:-5}
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$here/build-bench}
+
+program=${TAVREL:-}
+if [ -z "$program" ]; then
+  if [ -x "$build/app/tavrel" ]; then program=$build/app/tavrel; else program=$build/bench/convert_driver; fi
+fi
+[ -x "$program" ] || { echo "compare.sh: no program at $program (build with -DTAVREL_BENCH=ON)" >&2; exit 1; }
+case $(basename "$program") in
+  *driver*) run_tavrel="'$program' big.csv out.txt" ;;
+  *) run_tavrel="printf '\\rbig.csv\\rout.txt\\r' | setsid '$program' >/dev/null" ;;
+esac
+
+work=${WORK:-$(mktemp -d "${TMPDIR:-/tmp}/tavrel-compare.XXXXXX")}
+mkdir -p "$work"
+cleanup() { rm -f "$work"/big.csv "$work"/OUT.TXT "$work"/out.* "$work"/rss; rmdir "$work" 2>/dev/null || true; }
+trap cleanup EXIT
+cd "$work"
+
+# A few MB of varied records, repeated to the size asked for: realistic bytes
+# without spending minutes in the generator.
+python3 - "$size_mb" <<'EOF'
+import random, sys
+size = int(sys.argv[1]) << 20
+rng = random.Random(7)
+names = ['Smith, John', "O'Neil, Mary", 'Lee', 'Garcia, Ana', 'Brown "Bud"', 'Nguyen, T.']
+streets = ['12 Main St, Apt 4', 'Old Mill Road', '5th Ave', 'Rue de la Paix, 3', 'Hauptstrasse 1']
+rows = []
+for i in range(1, 60000):
+    name = rng.choice(names).replace('"', '""')
+    rows.append('%d,"%s","%s",%d.%02d,2024-%02d-%02d,%d\r\n' % (
+        i, name, rng.choice(streets), rng.randrange(100000), rng.randrange(100),
+        rng.randrange(1, 13), rng.randrange(1, 29), rng.randrange(1000)))
+chunk = ''.join(rows).encode()
+with open('big.csv', 'wb') as f:
+    left = size
+    while left > 0:
+        f.write(chunk[:left])
+        left -= min(left, len(chunk))
+EOF
+cat big.csv > /dev/null
+cat big.csv > /dev/null
+
+read -r -d '' python_loop <<'EOF' || true
+import sys
+table = bytes.maketrans(b',', b'\t')
+with open('big.csv', 'rb') as src, open('out.py', 'wb') as dst:
+    while chunk := src.read(1 << 20):
+        dst.write(chunk.translate(table, b'"'))
+EOF
+
+read -r -a tools <<< "${TOOLS:-tavrel tr sed python cat}"
+[ "${tools[0]}" = tavrel ] || { echo "compare.sh: TOOLS must start with tavrel" >&2; exit 1; }
+declare -A command output
+command[tavrel]=$run_tavrel;                               output[tavrel]=OUT.TXT
+command[tr]="tr , '\\t' < big.csv | tr -d '\"' > out.tr";  output[tr]=out.tr
+command[sed]="sed 's/,/\\t/g; s/\"//g' big.csv > out.sed"; output[sed]=out.sed
+command[python]="python3 -c \"\$python_loop\"";            output[python]=out.py
+command[cat]="cat big.csv > out.cat";                      output[cat]=out.cat
+export python_loop
+
+declare -A times
+for ((r = 1; r <= runs; r++)); do
+  for tool in "${tools[@]}"; do
+    rm -f "${output[$tool]}"
+    sync  # the last run's write-back must not land on this one
+    start=$(date +%s%N)
+    bash -c "${command[$tool]}"
+    end=$(date +%s%N)
+    times[$tool]+="$(( (end - start) / 1000 )) "
+  done
+done
+
+[ -f out.py ] || bash -c "${command[python]}"
+cmp -s OUT.TXT out.py || { echo "compare.sh: tavrel's output differs from python's" >&2; exit 1; }
+
+# Peak memory in one more run of its own.
+rm -f OUT.TXT
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -v -o rss bash -c "exec $run_tavrel"
+  rss_kib=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' rss)
+else
+  rss_kib=$(python3 -c '
+import resource, subprocess, sys
+subprocess.run(["bash", "-c", sys.argv[1]], check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "exec $run_tavrel")
+fi
+
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "$size_mb MB CSV (1 MB = 2^20 bytes), page-cached; median of $runs interleaved runs"
+echo "program: $program"
+echo
+echo "| command | median s | MB/s | time / tavrel's |"
+echo "|---|---:|---:|---:|"
+tavrel_us=$(echo "${times[tavrel]}" | median)
+for tool in "${tools[@]}"; do
+  us=$(echo "${times[$tool]}" | median)
+  awk -v t="$tool" -v us="$us" -v base="$tavrel_us" -v mb="$size_mb" \
+    'BEGIN { printf "| %s | %.3f | %.0f | %.2f |\n", t, us / 1e6, mb / (us / 1e6), us / base }'
+done
+echo
+echo "tavrel peak RSS: $((rss_kib / 1024)) MiB ($rss_kib KiB); output equals python's"

@@ -1,0 +1,22 @@
+// The conversion of the open source (file 1) into the open output (file 2), with
+// the progress line on row 12 of the console.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/console.hpp"
+#include "runtime/display.hpp"
+#include "runtime/files.hpp"
+
+namespace tavrel {
+
+// Copies file 1 to file 2 by the byte rule, shows the progress, writes the
+// closing " 100%" text and closes all files. The cursor ends at the start of
+// row 13. A failing file operation ends the run and does not come back.
+void convert_stream(Console& con, FileTable& files, Display& display);
+
+// Row 12 after a byte: "% Completed" from column 2, then the percentage text,
+// then a line end.
+void show_progress(Console& con, int percent);
+
+}  // namespace tavrel

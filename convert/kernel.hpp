@@ -1,0 +1,46 @@
+// The conversion kernel: one pass over a span of source bytes that turns commas
+// into TABs, leaves out double quotes and keeps every other byte, stopping in
+// front of the first 1Ah, where the source ends. Pure functions over spans, so
+// each version can be tested and timed on its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tavrel {
+
+inline constexpr std::uint8_t comma = 0x2C;
+inline constexpr std::uint8_t tab = 0x09;
+inline constexpr std::uint8_t double_quote = 0x22;
+inline constexpr std::uint8_t end_mark = 0x1A;  // the source ends in front of the first one
+
+struct KernelResult {
+  std::size_t taken = 0;        // source bytes used up, never the 1Ah or anything after it
+  std::size_t written = 0;      // bytes of output produced, at the start of the output span
+  bool stopped_at_1Ah = false;  // the source ends at in[taken]
+  bool operator==(const KernelResult&) const = default;
+};
+
+// The output span should be at least as large as the input; a smaller one only
+// limits how much is taken. Bytes of the output past `written` may be scribbled on.
+using Kernel = KernelResult (*)(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+// The byte rule as plainly as it can be written: the reference for the others.
+KernelResult convert_block_scalar(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+struct KernelChoice {
+  std::string_view name;
+  Kernel run;
+};
+
+// The kernels this machine can run, the reference first and the fastest last:
+// "scalar"; "portable", laid out so that the compiler vectorises the runs without
+// quotes; and "avx2", 32 bytes a step, where the CPU has it.
+std::span<const KernelChoice> usable_kernels();
+
+// The fastest usable kernel.
+KernelResult convert_block(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+}  // namespace tavrel

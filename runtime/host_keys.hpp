@@ -1,0 +1,27 @@
+// Keys from standard input when it is not a terminal, and the one blocking wait
+// that every key source uses.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "runtime/keyboard.hpp"
+
+namespace tavrel {
+
+// Every byte of standard input is one ordinary key (0 to 255). The end of the
+// input ends the run at once (end_keys_ran_out); a signal during a wait ends it
+// through check_signals. before_wait runs before every blocking wait: main draws
+// the model there when a terminal shows it.
+std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait);
+
+enum class Wakeup { input, hung_up, interrupted };
+
+// Sleeps in the kernel until fd is readable, a signal's wake-up pipe is, or a
+// signal interrupts (a window resize among them). Callers loop and look again.
+Wakeup wait_for_input(int fd);
+
+// Whether fd has something to read right now.
+bool input_ready(int fd);
+
+}  // namespace tavrel

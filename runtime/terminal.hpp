@@ -1,0 +1,66 @@
+// The controlling terminal as the console's screen and keyboard: the model drawn
+// through ncursesw, the keys typed there decoded, and the terminal put back as it
+// was at the end. Nothing else in the program talks to the terminal.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "runtime/console.hpp"
+#include "runtime/display.hpp"
+#include "runtime/keyboard.hpp"
+
+namespace tavrel {
+
+// Decides when a conversion's tick may draw: often enough to look live, never
+// for every block.
+struct DrawThrottle {
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration interval = std::chrono::milliseconds(33);  // about 30 a second
+  std::optional<Clock::time_point> last_draw;
+
+  bool due(Clock::time_point now) const { return !last_draw || now - *last_draw >= interval; }
+  void drawn(Clock::time_point now) { last_draw = now; }
+};
+
+// How the cursor's scan lines show on a terminal: a half-height or taller
+// cursor (the insert shape) as a block, a low one (the overwrite shape) as an
+// underline.
+enum class CursorLook { terminal_own, block, underline };
+CursorLook look_of(CursorShape shape);
+
+class TerminalKeys;
+
+class Terminal final : public Display {
+ public:
+  // nullptr when no controlling terminal can be opened: the run is headless.
+  // Raises startup_initialization when there is one but it cannot be set up
+  // (TERM unset, unknown, dumb, or without cursor addressing).
+  static std::unique_ptr<Terminal> open();
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void show(const Console& con) override;
+  void tick(const Console& con) override;
+
+  // Keys typed on this terminal. The model is drawn before every blocking wait.
+  std::unique_ptr<KeySource> keys(const Console& con);
+
+  // Leaves full-screen mode and prints the final picture on the normal screen
+  // (rows 1 to the last one that is not blank), so the shell prompt comes below
+  // it; the terminal gets back its own cursor shape and visibility. Only the
+  // first call does anything.
+  void restore(const Console& final_picture);
+
+  struct State;
+
+ private:
+  explicit Terminal(std::unique_ptr<State> state);
+  friend class TerminalKeys;
+
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tavrel
