@@ -56,7 +56,8 @@ struct Probe {
 
   // The row keeps the latest codes that fit.
   void list(KeyCode key) {
-    listed += " " + std::to_string(key);
+    listed += ' ';
+    listed += std::to_string(key);
     const std::size_t room = last_column - first_column + 1;
     std::string shown = listed.size() > room ? listed.substr(listed.size() - room) : listed;
     shown.resize(room, ' ');

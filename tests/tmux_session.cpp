@@ -1,3 +1,4 @@
+// The tmux harness: one private server per session, driven through tmux clients.
 #include "tests/tmux_session.hpp"
 
 #include <fcntl.h>
