@@ -160,7 +160,7 @@ TEST_F(MainFlowInTmux, LivePercentageAndAnInterruptedConversion) {
   {
     const int fd = open((folder / "BIG.CSV").c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, off_t{4} << 30), 0);  // sparse: no disk used for the source
+    ASSERT_EQ(ftruncate(fd, off_t{16} << 30), 0);  // sparse: no disk used for the source
     close(fd);
   }
   const std::string pid_file = (folder / "tavrel.pid").string();
@@ -178,10 +178,50 @@ TEST_F(MainFlowInTmux, LivePercentageAndAnInterruptedConversion) {
   ASSERT_TRUE(tmux.wait_until(
       [&](const ScreenRows& rows) { return std::regex_match(rows[11], moving); },
       "row 12 showing a percentage below 100", std::chrono::seconds(20)));
+  // Too small a terminal while it converts, then big enough again.
+  tmux.resize(70, 20);
+  ASSERT_TRUE(tmux.wait_for_row(20, "needs a terminal of 80 by 24"));
+  tmux.resize(80, 25);
+  ASSERT_TRUE(tmux.wait_until(
+      [&](const ScreenRows& rows) {
+        return rows.size() == 25 && rows[0] == rule("╔", "╗") && rows[23] == rule("╚", "╝");
+      },
+      "the whole frame again", std::chrono::seconds(20)));
+  EXPECT_EQ(tmux.exit_status(), std::nullopt) << "still converting";
   kill(std::stoi(folder.read("tavrel.pid")), SIGINT);
   EXPECT_EQ(tmux.wait_for_exit(), 128 + SIGINT);
   EXPECT_TRUE(stty_shows_cooked_mode(tmux.stty_after()));
   fs::remove(folder / "OUT.TXT");
+}
+
+// Terminals it cannot draw on are reported at start, without garbage; a C
+// locale still gets the whole program, drawn with what that locale can show.
+TEST_F(MainFlowInTmux, TerminalsItCannotDrawOnAreReportedAtStart) {
+  for (const char* command : {"env -u TERM", "env TERM=dumb", "env TERM=no-such-terminal"}) {
+    TmuxOptions o;
+    o.folder = folder.path();
+    o.command = std::string(command) + " '" + tavrel_binary().string() + "'";
+    TmuxSession tmux(o);
+    EXPECT_EQ(tmux.wait_for_exit(), 1) << command;
+    const ScreenRows rows = tmux.capture();
+    EXPECT_EQ(rows[1], "Error during run-time initialization") << command << format_rows(rows);
+  }
+}
+
+TEST_F(MainFlowInTmux, CLocaleRunsWithAPlainFallback) {
+  TmuxOptions o;
+  o.folder = folder.path();
+  o.lang = "C";
+  o.command = "'" + tavrel_binary().string() + "'";
+  TmuxSession tmux(o);
+  ASSERT_TRUE(tmux.wait_for_row(8, "Path:       [C:\\"));
+  tmux.send_keys({"Enter"});
+  tmux.send_text("none.csv");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_row(10, "File not found in module TAVREL4"));
+  tmux.send_keys({"Enter"});
+  EXPECT_EQ(tmux.wait_for_exit(), 53);
+  EXPECT_TRUE(stty_shows_cooked_mode(tmux.stty_after()));
 }
 
 }  // namespace
