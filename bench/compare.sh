@@ -25,6 +25,7 @@ program=${TAVREL:-}
 if [ -z "$program" ]; then
   if [ -x "$build/app/tavrel" ]; then program=$build/app/tavrel; else program=$build/bench/convert_driver; fi
 fi
+program=$(readlink -f "$program")
 [ -x "$program" ] || { echo "compare.sh: no program at $program (build with -DTAVREL_BENCH=ON)" >&2; exit 1; }
 case $(basename "$program") in
   *driver*) run_tavrel="'$program' big.csv out.txt" ;;
@@ -85,7 +86,7 @@ for ((r = 1; r <= runs; r++)); do
     rm -f "${output[$tool]}"
     sync  # the last run's write-back must not land on this one
     start=$(date +%s%N)
-    bash -c "${command[$tool]}"
+    bash -c "${command[$tool]}" || { echo "compare.sh: $tool failed" >&2; exit 1; }
     end=$(date +%s%N)
     times[$tool]+="$(( (end - start) / 1000 )) "
   done

@@ -3,7 +3,6 @@
 #include "convert/kernel.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 

@@ -52,6 +52,15 @@ __attribute__((target("avx2,popcnt"))) inline std::size_t kept(unsigned quotes8)
   return 8 - static_cast<std::size_t>(__builtin_popcount(quotes8));
 }
 
+// Unaligned eight-byte stores of either half of a lane.
+__attribute__((target("avx2,popcnt"))) inline void store_low8(std::uint8_t* to, __m128i bytes) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
+}
+
+__attribute__((target("avx2,popcnt"))) inline void store_high8(std::uint8_t* to, __m128i bytes) {
+  store_low8(to, _mm_unpackhi_epi64(bytes, bytes));
+}
+
 // Packs the kept bytes of 32 converted bytes to out, eight at a time; each store
 // writes eight bytes and only the kept ones count.
 __attribute__((target("avx2,popcnt"))) inline std::size_t pack32(__m256i bytes, unsigned quotes,
@@ -61,13 +70,13 @@ __attribute__((target("avx2,popcnt"))) inline std::size_t pack32(__m256i bytes, 
   const __m128i low = _mm256_castsi256_si128(packed);
   const __m128i high = _mm256_extracti128_si256(packed, 1);
   std::size_t w = 0;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+  store_low8(out, low);
   w += kept(quotes & 0xFF);
-  _mm_storeh_pd(reinterpret_cast<double*>(out + w), _mm_castsi128_pd(low));
+  store_high8(out + w, low);
   w += kept(quotes >> 8 & 0xFF);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), high);
+  store_low8(out + w, high);
   w += kept(quotes >> 16 & 0xFF);
-  _mm_storeh_pd(reinterpret_cast<double*>(out + w), _mm_castsi128_pd(high));
+  store_high8(out + w, high);
   return w + kept(quotes >> 24);
 }
 

@@ -1,6 +1,7 @@
 // The kernel in portable code: the plain reference loop, and a version shaped so
 // that the compiler's vectoriser takes the runs that hold no quote, while the
 // runs with quotes go eight bytes at a time through one 64-bit word.
+#include <bit>
 #include <cstring>
 
 #include "convert/kernel.hpp"
@@ -53,7 +54,11 @@ std::size_t translate_branchless(const std::uint8_t* in, std::size_t n, std::uin
   return w;
 }
 
+// Byte j of a word is bits 8j to 8j+7 only where words are little-endian.
 std::size_t translate_words(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return translate_branchless(in, n, out);
+  }
   std::size_t w = 0;
   for (std::size_t i = 0; i < n; i += word_length) {
     std::uint64_t word;

@@ -2,7 +2,7 @@
 // would: count / length rounded to a 64-bit significand (nearest, ties to even),
 // times 100 rounded again the same way, then the whole part toward minus
 // infinity. Done with exact integer arithmetic, so every platform shows the same
-// numbers, including the two places where a 100-byte source shows 52 twice.
+// numbers, down to the 52 and the 58 that a 100-byte source shows twice.
 #pragma once
 
 #include <cstdint>

@@ -16,11 +16,11 @@
 
 namespace tavrel {
 
-// Chosen by timing read+write copies of a page-cached 1 GiB file through two
-// buffers: from 256 KiB to 4 MiB the copy runs at about 1.1 GiB/s, bound by the
-// page cache rather than by the number of calls, with 1 MiB a little ahead on a
-// disk-backed folder. Two such buffers keep the program at a few MiB.
-const std::size_t block_size = std::size_t{1} << 20;
+// Chosen by timing whole conversions of a page-cached 1 GiB file: reads of up
+// to about 96 KiB come out of the page cache four times as fast as reads of
+// 128 KiB and more on this kind of machine (0.09 s against 0.40 s a GiB), and
+// 64 KiB blocks still make the per-call cost negligible.
+const std::size_t block_size = std::size_t{64} << 10;
 
 namespace {
 
