@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ending_of.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,14 +30,7 @@ Console filled_console() {
   return con;
 }
 
-std::optional<Ending> ending_of(auto&& run) {
-  try {
-    run();
-  } catch (const Ending& e) {
-    return e;
-  }
-  return std::nullopt;
-}
+using testing::ending_of;
 
 TEST(DrawFrame, WholeScreenFrameLeavesRow25AndAPendingWrap) {
   Console con;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ending_of.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,14 +29,7 @@ Keys typed(std::string_view text, Keys then = {}) {
   return keys;
 }
 
-std::optional<Ending> ending_of(auto&& run) {
-  try {
-    run();
-  } catch (const Ending& e) {
-    return e;
-  }
-  return std::nullopt;
-}
+using testing::ending_of;
 
 struct EditCase {
   const char* name;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/fatal.hpp"
+#include "tests/ending_of.hpp"
 
 namespace tavrel {
 namespace {
@@ -111,14 +112,9 @@ TEST(Console, ClearScreenBlanksAllRowsAndHomesCursor) {
 }
 
 TEST(Console, OutOfRangeRaisesIllegalFunctionCall) {
-  auto number_of = [](auto action) -> int {
+  auto number_of = [](auto action) {
     Console con;
-    try {
-      action(con);
-    } catch (const Ending& e) {
-      return e.number;
-    }
-    return 0;
+    return testing::failure_number([&] { action(con); });
   };
   EXPECT_EQ(number_of([](Console& c) { move_cursor(c, 0, 1); }), illegal_function_call);
   EXPECT_EQ(number_of([](Console& c) { move_cursor(c, 26, 1); }), illegal_function_call);

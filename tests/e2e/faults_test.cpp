@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/child_process.hpp"
@@ -201,6 +202,48 @@ TEST(Faults, BrokenPipeOnStandardOutputKeepsTheExitCode) {
   EXPECT_EQ(WEXITSTATUS(status), 53);
 }
 
+// The program with a key pipe the test keeps open, so that it waits for keys
+// instead of ending when they run out.
+struct KeyPipeRun {
+  pid_t pid = -1;
+  int keys = -1;    // what the test types into
+  int unread = -1;  // the pipe's other end, kept to see what the program has not read yet
+
+  explicit KeyPipeRun(const TempFolder& folder) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid = fork();
+    if (pid == 0) {
+      setsid();
+      if (chdir(folder.path().c_str()) != 0) _exit(126);
+      dup2(fds[0], 0);
+      execl(tavrel_binary().c_str(), "tavrel", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    unread = fds[0];
+    keys = fds[1];
+  }
+  ~KeyPipeRun() {
+    close(keys);
+    close(unread);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  void type(std::string_view typed) const {
+    if (write(keys, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+      throw std::runtime_error("write");
+  }
+  // The exit code, or -1 when it ended by a signal of its own.
+  int exit_code() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
 // True once the child has read every key sent and sleeps in the kernel.
 bool waits_for_keys(pid_t pid, int key_pipe_read_end) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -220,27 +263,13 @@ bool waits_for_keys(pid_t pid, int key_pipe_read_end) {
 TEST(Faults, SignalsEndTheRunWithTheirNumber) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     TempFolder folder;
-    int keys[2];
-    ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setsid();
-      if (chdir(folder.path().c_str()) != 0) _exit(126);
-      dup2(keys[0], 0);
-      execl(tavrel_binary().c_str(), "tavrel", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    KeyPipeRun run(folder);
     // The key pipe stays open: once it has taken the two keys, the program
     // sleeps in the Path field waiting for a third.
-    ASSERT_EQ(write(keys[1], "C:", 2), 2);
-    ASSERT_TRUE(waits_for_keys(pid, keys[0])) << "signal " << sig;
-    close(keys[0]);
-    kill(pid, sig);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(keys[1]);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    run.type("C:");
+    ASSERT_TRUE(waits_for_keys(run.pid, run.unread)) << "signal " << sig;
+    kill(run.pid, sig);
+    EXPECT_EQ(run.exit_code(), 128 + sig) << "signal " << sig;
   }
 }
 
@@ -253,19 +282,8 @@ TEST(Faults, SignalDuringALargeConversionClosesTheFiles) {
     ASSERT_EQ(ftruncate(fd, off_t{8} << 30), 0);
     close(fd);
   }
-  int keys[2];
-  ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    if (chdir(folder.path().c_str()) != 0) _exit(126);
-    dup2(keys[0], 0);
-    execl(tavrel_binary().c_str(), "tavrel", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(keys[0]);
-  const std::string typed = "\rbig.csv\rout.txt\r";
-  ASSERT_EQ(write(keys[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  KeyPipeRun run(folder);
+  run.type("\rbig.csv\rout.txt\r");
   // Wait until the conversion is under way.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::error_code ec;
@@ -276,12 +294,8 @@ TEST(Faults, SignalDuringALargeConversionClosesTheFiles) {
   while (written() < (1u << 20) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(keys[1]);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  kill(run.pid, SIGTERM);
+  EXPECT_EQ(run.exit_code(), 128 + SIGTERM);
   const auto size = fs::file_size(folder / "OUT.TXT");
   EXPECT_GT(size, 0u);
   EXPECT_LT(size, std::uintmax_t{8} << 30);
