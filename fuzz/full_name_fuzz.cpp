@@ -1,14 +1,14 @@
-// Any bytes as a file name through full_name. The rules are written out here a
-// second time, from the other side: what every accepted full name looks like,
-// which names must be refused and with which number, and, for names without a
-// dot (no ".", "..", extension or second dot to reason about), the exact full
-// name. Two metamorphic checks cover the dotted rest: a full name read again is
-// itself, and a component taken back by ".." changes nothing.
+// Any bytes as a file name through full_name, against the rules written out
+// here a second time: the outcome must be exactly the full name the rules give,
+// or their refusal (68 for a device name, 64 for any other broken rule). Two
+// checks that need no second copy of the rules back it up: every accepted full
+// name has the full-name shape, and read again it is itself.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/broken_rule.hpp"
 #include "runtime/fatal.hpp"
@@ -22,6 +22,8 @@ constexpr std::string_view forbidden = "\"+,:;<=>[]|*?";
 constexpr std::string_view devices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                         "LPT1", "LPT2", "LPT3", "PIPE"};
 constexpr std::size_t longest = 129;
+constexpr std::size_t base_length = 8;
+constexpr std::size_t extension_length = 3;
 
 // The full name, or the number it was refused with.
 struct Outcome {
@@ -30,11 +32,13 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+Outcome refusal(tavrel::ErrorNumber number) { return {{}, number}; }
+
 Outcome outcome_of(std::string_view name) {
   try {
     return {tavrel::full_name(name), std::nullopt};
   } catch (const tavrel::Ending& e) {
-    return {{}, e.number};
+    return refusal(e.number);
   }
 }
 
@@ -48,6 +52,8 @@ bool is_bad_byte(char c) {
   return static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos;
 }
 bool drive_typed(std::string_view name) { return name.size() >= 2 && name[1] == ':'; }
+
+// ---- the full name by the rules ---------------------------------------------
 
 bool names_device(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return false;
@@ -67,6 +73,71 @@ bool holds_bad_byte(std::string_view name) {
   return false;
 }
 
+// Base and extension taken apart at the typed dot, rather than built up byte by
+// byte: a base past eight characters gives its rest to the extension, through
+// a dot of its own, which makes any typed dot a second one.
+std::optional<std::string> eight_plus_three(std::string_view component) {
+  if (component.empty()) return "";
+  if (component.front() == '.') return std::nullopt;
+  const auto dot = component.find('.');
+  std::string base(component.substr(0, dot));
+  std::string extension;
+  if (dot != std::string_view::npos) {
+    extension = component.substr(dot + 1);
+    if (extension.find('.') != std::string::npos) return std::nullopt;
+  }
+  const bool long_base = base.size() > base_length;
+  if (long_base) {
+    if (dot != std::string_view::npos) return std::nullopt;
+    extension = base.substr(base_length);
+    base.resize(base_length);
+  }
+  if (dot == std::string_view::npos && !long_base) return base;
+  return base + "." + extension.substr(0, extension_length);
+}
+
+// A component as typed, with the separator in front of it.
+struct Piece {
+  char separator;
+  std::string text;
+};
+
+Outcome by_the_rules(std::string_view name) {
+  if (names_device(name)) return refusal(tavrel::device_unavailable);
+  if (holds_bad_byte(name)) return refusal(tavrel::bad_file_name);
+  const char drive = drive_typed(name) ? upper(name[0]) : tavrel::current_drive;
+  std::string rest(drive_typed(name) ? name.substr(2) : name);
+  if (rest.empty() || !is_separator(rest.front())) rest.insert(0, "\\");  // the root
+
+  std::vector<Piece> pieces;
+  for (char c : rest) {
+    if (is_separator(c)) {
+      pieces.push_back({c, ""});
+    } else {
+      pieces.back().text += upper(c);
+    }
+  }
+  std::vector<Piece> kept;
+  for (const Piece& piece : pieces) {
+    if (piece.text == ".") continue;
+    if (piece.text == "..") {
+      if (kept.empty()) return refusal(tavrel::bad_file_name);
+      kept.pop_back();
+      continue;
+    }
+    const auto shaped = eight_plus_three(piece.text);
+    if (!shaped) return refusal(tavrel::bad_file_name);
+    kept.push_back({piece.separator, *shaped});
+  }
+
+  std::string full{drive, ':'};
+  // The root stays when "." and ".." leave no component: "C:\." is "C:\".
+  if (kept.empty()) full += rest.front();
+  for (const Piece& piece : kept) full += piece.separator + piece.text;
+  if (full.size() > longest) return refusal(tavrel::bad_file_name);
+  return {full, std::nullopt};
+}
+
 // ---- what every accepted full name looks like ------------------------------
 
 // A name and the full name it became, shown with any rule they break.
@@ -82,11 +153,11 @@ void check_component(std::string_view c, const Accepted& a) {
   if (c.empty()) return;  // kept, as between two adjacent separators
   if (c.front() == '.') a.breaks("no component of a full name begins with a dot");
   const auto dot = c.find('.');
-  if (c.substr(0, dot).size() > 8) a.breaks("a base has at most eight characters");
+  if (c.substr(0, dot).size() > base_length) a.breaks("a base has at most eight characters");
   if (dot != std::string_view::npos) {
     const auto extension = c.substr(dot + 1);
     if (extension.find('.') != std::string_view::npos) a.breaks("a component has one dot at most");
-    if (extension.size() > 3) a.breaks("an extension has at most three characters");
+    if (extension.size() > extension_length) a.breaks("an extension has at most three characters");
   }
   for (char b : c) {
     if (is_bad_byte(b)) a.breaks("a full name holds no forbidden byte and none below 32");
@@ -108,63 +179,11 @@ void check_shape(const Accepted& a) {
   }
 }
 
-// ---- the exact full name of a name without a dot ----------------------------
-
-// Eight characters of base; a ninth opens the extension, which keeps three.
-std::string shaped(std::string_view component) {
-  if (component.size() <= 8) return std::string(component);
-  return std::string(component.substr(0, 8)) + "." + std::string(component.substr(8, 3));
-}
-
-Outcome expected_without_dots(std::string_view name) {
-  if (names_device(name)) return {{}, tavrel::device_unavailable};
-  if (holds_bad_byte(name)) return {{}, tavrel::bad_file_name};
-  std::string full{drive_typed(name) ? upper(name[0]) : tavrel::current_drive, ':'};
-  std::string_view rest = drive_typed(name) ? name.substr(2) : name;
-  if (rest.empty() || !is_separator(rest.front())) full += '\\';
-  std::string component;
-  for (char c : rest) {
-    if (is_separator(c)) {
-      full += shaped(component) + c;
-      component.clear();
-    } else {
-      component += upper(c);
-    }
-  }
-  full += shaped(component);
-  if (full.size() > longest) return {{}, tavrel::bad_file_name};
-  return {full, std::nullopt};
-}
-
-// ---- the checks -------------------------------------------------------------
-
-void check_refusal(std::string_view name, tavrel::ErrorNumber number) {
-  const bool device = names_device(name);
-  if (device && number != tavrel::device_unavailable)
-    broken("a device name is refused with 68", {{"name", name}});
-  if (!device && number != tavrel::bad_file_name)
-    broken("a name that is no device name is refused with 64 or not at all", {{"name", name}});
-}
-
-void check_accepted(const Accepted& a) {
-  if (names_device(a.name)) a.breaks("a device name is refused with 68");
-  if (holds_bad_byte(a.name)) a.breaks("a name with a forbidden byte or one below 32 is refused");
-  check_shape(a);
+void check_read_again(const Accepted& a) {
   const Outcome again = outcome_of(a.full);
   if (again.refused || again.full != a.full)
     broken("a full name, read again, is itself",
            {{"name", a.name}, {"full name", a.full}, {"read again", shown(again)}});
-}
-
-void check_taken_back(std::string_view name, const Outcome& plain) {
-  const std::string longer = std::string(name) + "\\X\\..";
-  const Outcome taken_back = outcome_of(longer);
-  if (taken_back != plain)
-    broken("a component that \"..\" takes back changes nothing",
-           {{"name", name},
-            {"its outcome", shown(plain)},
-            {"longer name", longer},
-            {"the longer one's outcome", shown(taken_back)}});
 }
 
 }  // namespace
@@ -172,14 +191,13 @@ void check_taken_back(std::string_view name, const Outcome& plain) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view name(reinterpret_cast<const char*>(data), size);
   const Outcome got = outcome_of(name);
-  if (got.refused) {
-    check_refusal(name, *got.refused);
-  } else {
-    check_accepted({name, got.full});
+  if (!got.refused) {
+    check_shape({name, got.full});
+    check_read_again({name, got.full});
   }
-  if (name.find('.') == std::string_view::npos && got != expected_without_dots(name))
-    broken("a name without a dot becomes exactly its expected full name",
-           {{"name", name}, {"got", shown(got)}, {"expected", shown(expected_without_dots(name))}});
-  check_taken_back(name, got);
+  const Outcome expected = by_the_rules(name);
+  if (got != expected)
+    broken("the outcome is the one the rules give",
+           {{"name", name}, {"got", shown(got)}, {"by the rules", shown(expected)}});
   return 0;
 }

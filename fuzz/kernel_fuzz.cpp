@@ -107,12 +107,13 @@ Bytes in_blocks(const tavrel::KernelChoice& kernel, const Bytes& source, Cut cut
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
   // The first byte picks the block size, the second the smaller room; the rest
-  // is the source.
-  const std::size_t block = 1 + data[0] % 97;
-  const std::size_t small_room = 1 + data[1] % block;
-  const Bytes source(data + 2, data + size);
+  // is the source. Even the shortest input reaches the kernels' code, so that a
+  // run from an empty corpus has coverage to start from.
+  const std::size_t header = std::min<std::size_t>(size, 2);
+  const std::size_t block = 1 + (header > 0 ? data[0] : 0) % 97;
+  const std::size_t small_room = 1 + (header > 1 ? data[1] : 0) % block;
+  const Bytes source(data + header, data + size);
   const Bytes expected = byte_by_byte(source);
   const std::size_t whole = std::max<std::size_t>(source.size(), 1);
   const Cut cuts[] = {{block, block}, {whole, whole}, {block, small_room}};

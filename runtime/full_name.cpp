@@ -123,8 +123,12 @@ std::string full_name(std::string_view name) {
   std::string result{drive_typed ? checked(name[0]) : current_drive, ':'};
   if (drive_typed) name.remove_prefix(2);
 
+  auto parts = components_of(with_folder(name));
+  const char root_separator = parts.front().separator;
   std::vector<Component> kept;
-  for (auto& part : components_of(with_folder(name))) add_component(kept, part);
+  for (auto& part : parts) add_component(kept, part);
+  // "." and ".." can take every component away; the root's separator stays.
+  if (kept.empty()) result += root_separator;
   for (const auto& part : kept) {
     result += part.separator;
     result += part.text;

@@ -56,6 +56,11 @@ TEST(FullName, Table) {
       {"C:\\WORK\\..\\DATA.CSV", "C:\\DATA.CSV"},
       {"C:/WORK/./SUB/../DATA.CSV", "C:/WORK/DATA.CSV"},
       {"C:\\\\..\\DATA.CSV", "C:\\DATA.CSV"},  // the empty component counts
+      // When "." and ".." take every component, the root is left.
+      {".", "C:\\"},
+      {"C:\\.", "C:\\"},
+      {"A\\..", "C:\\"},
+      {"C:/WORK/..", "C:/"},
       {"C:\\..\\DATA.CSV", bad},
       {"..\\DATA.CSV", bad},
       {"C:\\A\\B\\..\\..\\..\\X", bad},
