@@ -1,6 +1,7 @@
 // The table of numbered files: block buffers, the end at 1Ah, replace on first
 // write, and the checks that keep an output from ever being an open file. The
-// host calls themselves live in host_folder.
+// host calls themselves live in host_folder; an output's full blocks are
+// written by its own thread (block_writer) while the next one fills.
 #include "runtime/files.hpp"
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 
+#include "runtime/block_writer.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/full_name.hpp"
 #include "runtime/host_folder.hpp"
@@ -32,13 +35,21 @@ struct OpenFile {
   UniqueFd fd;
   std::string full_name;  // as opened: a second open for output compares it byte for byte
   FileIdentity identity;  // ... and then this, so that no other name gets past
-  std::unique_ptr<std::uint8_t[]> buffer;
-  std::size_t held = 0;            // bytes in the buffer
-  std::size_t next = 0;            // input: the next byte to deliver
-  bool end_flag = false;           // input: nothing left to deliver; stays set
-  bool physical_end = false;       // input: a read gave no bytes, so none is tried again
-  bool truncation_pending = true;  // output: the old content goes at the first block write
+  std::unique_ptr<std::uint8_t[]> buffer;           // the one being filled or read
+  std::unique_ptr<std::uint8_t[]> spare = nullptr;  // output: the one the writer may hold
+  std::size_t held = 0;                             // bytes in the buffer
+  std::size_t next = 0;                             // input: the next byte to deliver
+  bool end_flag = false;                            // input: nothing left to deliver; stays set
+  bool physical_end = false;  // input: a read gave no bytes, so none is tried again
+  // Output: owns the pending truncation. Last, so that it is stopped before the
+  // buffers and the descriptor it uses go.
+  std::unique_ptr<BlockWriter> writer = nullptr;
 };
+
+// One block buffer, or none when memory has run out.
+std::unique_ptr<std::uint8_t[]> new_buffer() {
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[block_size]);
+}
 
 bool valid_number(int number) { return number >= 1 && number <= highest_number; }
 
@@ -78,20 +89,43 @@ struct FileTable::State {
     file.physical_end = got.bytes == 0;
   }
 
-  // The buffer goes to disk, the pending truncation first, so an existing file
-  // is replaced and never partly overwritten.
-  void write_out(int number, OpenFile& file) {
-    if (file.truncation_pending) {
-      if (int error = cut_to_zero(file.fd)) fail(number, error, FileStep::write);
-      file.truncation_pending = false;
-    }
-    if (int error = write_all(file.fd, {file.buffer.get(), file.held})) {
+  // The buffer goes to the writer, which applies the pending truncation first,
+  // so an existing file is replaced and never partly overwritten; filling goes
+  // on in the buffer the writer has finished with. A failed write of an earlier
+  // block is raised here, before anything more is handed over.
+  void hand_over(int number, OpenFile& file) {
+    if (int error = file.writer->hand_over({file.buffer.get(), file.held})) {
       fail(number, error, FileStep::write);
     }
+    std::swap(file.buffer, file.spare);
     file.held = 0;
   }
 
-  void refuse_same_file(std::string_view full, const std::optional<FileIdentity>& identity) const {
+  // Everything written so far is on disk afterwards, or its failure raised.
+  void write_out(int number, OpenFile& file) {
+    hand_over(number, file);
+    if (int error = file.writer->wait_idle()) fail(number, error, FileStep::write);
+  }
+
+  // The writer refers to the descriptor in its slot, so it starts only once the
+  // file has its place in the table.
+  void start_writer(int number) {
+    OpenFile& file = *files[number];
+    file.spare = new_buffer();
+    if (!file.spare) fail_to_start(number);
+    try {
+      file.writer = std::make_unique<BlockWriter>(file.fd);
+    } catch (const std::system_error&) {
+      fail_to_start(number);
+    }
+  }
+
+  [[noreturn]] void fail_to_start(int number) {
+    files[number].reset();
+    raise_error(out_of_memory);
+  }
+
+  void refuse_same_file(std::string_view full, const FileIdentity* identity) const {
     for (const auto& file : files) {
       if (!file) continue;
       if (file->full_name == full || (identity && file->identity == *identity)) {
@@ -104,6 +138,10 @@ struct FileTable::State {
 FileTable::FileTable(const std::string& drive_c_folder)
     : state_(std::make_unique<State>(drive_c_folder)) {}
 
+// Without close_all_files the partly filled buffers are dropped, as they always
+// were. A block already handed to a writer is finished first: the program went
+// on as if it were on disk, and a write under way cannot be taken back anyway,
+// so the file keeps a true prefix of what was written. That wait is one block.
 FileTable::~FileTable() = default;
 
 bool FileTable::is_open(int number) const {
@@ -116,19 +154,20 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   const bool output = mode == FileMode::sequential_output;
 
   std::string full = full_name(name);
-  if (output) state_->refuse_same_file(full, std::nullopt);
+  if (output) state_->refuse_same_file(full, nullptr);
   HostFile host = state_->drive_c.open(full, mode);
   // Names can differ and still reach the source; the device and inode cannot.
   // This comes before the lock, which would only say "Permission denied".
-  if (output) state_->refuse_same_file(full, host.identity);
+  if (output) state_->refuse_same_file(full, &host.identity);
   // The mode is checked here and not left to the open, which root passes.
   if (output && host.read_only && !host.created) raise_error(path_file_access_error);
   if (int error = lock_file(host.fd, mode)) raise_host_error(error, FileStep::lock);
 
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[block_size]);
+  std::unique_ptr<std::uint8_t[]> buffer = new_buffer();
   if (!buffer) raise_error(out_of_memory);
   state_->files[number] =
       OpenFile{mode, std::move(host.fd), std::move(full), host.identity, std::move(buffer)};
+  if (output) state_->start_writer(number);
 }
 
 bool FileTable::file_at_end(int number) {
@@ -177,7 +216,7 @@ std::span<std::uint8_t> FileTable::output_room(int number) {
   OpenFile& file = state_->opened(number, FileMode::sequential_output);
   // Only a byte that finds the buffer full sends it out: a buffer that is
   // exactly full stays in memory until then, or until the close.
-  if (file.held == block_size) state_->write_out(number, file);
+  if (file.held == block_size) state_->hand_over(number, file);
   return {file.buffer.get() + file.held, block_size - file.held};
 }
 
@@ -199,7 +238,10 @@ void FileTable::close_all_files() {
   for (int number = 1; number <= highest_number; ++number) {
     auto& slot = state_->files[number];
     if (!slot) continue;
-    if (slot->mode == FileMode::sequential_output) state_->write_out(number, *slot);
+    if (slot->mode == FileMode::sequential_output) {
+      state_->write_out(number, *slot);
+      slot->writer.reset();
+    }
     const int error = slot->fd.close();
     slot.reset();
     if (error) raise_host_error(error, FileStep::close);

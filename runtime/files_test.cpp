@@ -1,7 +1,9 @@
 // The numbered files against real files in a fresh folder per test: replace on
 // first write, block edges, the end at 1Ah, lookups ignoring case, and every
 // refusal with its number. Failures that need a changed process (limits, another
-// user, a FIFO that could block) run in a forked child.
+// user, a FIFO that could block) run in a forked child. An output's blocks reach
+// the disk from its writer thread, so a block handed over is awaited, never
+// assumed to be there.
 #include "runtime/files.hpp"
 
 #include <fcntl.h>
@@ -14,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +26,8 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "runtime/fatal.hpp"
 
@@ -101,7 +107,18 @@ int in_child(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Every byte value but 1Ah, so a reader never stops early.
+// Polls until the condition holds or a generous deadline passes; true if it held.
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Every byte value but 1Ah, so a reader never stops early. Its period is not a
+// divisor of the block size, so blocks out of order show.
 std::string pattern(std::size_t size) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) {
@@ -171,11 +188,11 @@ TEST_P(BlockEdges, AFullBufferWaitsForTheNextByteOrTheClose) {
   write(std::string_view(bytes).substr(0, block_size));
   EXPECT_EQ(folder.read("OUT.TXT"), "old");  // exactly one block: still in memory
   write(std::string_view(bytes).substr(block_size, 1));
-  EXPECT_EQ(folder.read("OUT.TXT"), bytes.substr(0, block_size));
+  EXPECT_TRUE(eventually([&] { return folder.read("OUT.TXT") == bytes.substr(0, block_size); }));
   write(std::string_view(bytes).substr(block_size + 1, block_size - 1));
   EXPECT_EQ(fs::file_size(folder / "OUT.TXT"), block_size);  // the second block is full, not out
   write(std::string_view(bytes).substr(2 * block_size));
-  EXPECT_EQ(fs::file_size(folder / "OUT.TXT"), 2 * block_size);
+  EXPECT_TRUE(eventually([&] { return fs::file_size(folder / "OUT.TXT") == 2 * block_size; }));
 
   files.close_all_files();
   EXPECT_EQ(folder.read("OUT.TXT"), bytes);
@@ -217,6 +234,70 @@ INSTANTIATE_TEST_SUITE_P(Writers, BlockEdges,
                                            WriterCase{"byte_by_byte", write_byte_by_byte},
                                            WriterCase{"output_room", write_through_room}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- output: many blocks through the writer thread ----------------------------
+
+TEST_F(FilesTest, ManyBlocksArriveInOrderOverALongerOldFile) {
+  const std::string bytes = pattern(300 * block_size + 123);
+  folder.write("OUT.TXT", std::string(400 * block_size, 'x'));
+  files.open_file("OUT.TXT", 2, sequential_output);
+  write_through_room(files, 2, std::string_view(bytes).substr(0, 150 * block_size + 7));
+  // The length waits for every block handed over, and for the partial one too.
+  EXPECT_EQ(files.file_length(2), static_cast<std::int64_t>(150 * block_size + 7));
+  write_through_room(files, 2, std::string_view(bytes).substr(150 * block_size + 7));
+  files.close_all_files();
+  const std::string stored = folder.read("OUT.TXT");
+  EXPECT_EQ(stored.size(), bytes.size());
+  EXPECT_TRUE(stored == bytes) << "first difference at "
+                               << std::mismatch(stored.begin(), stored.end(), bytes.begin(),
+                                                bytes.end()).first - stored.begin();
+}
+
+TEST_F(FilesTest, ATableDroppedUnclosedKeepsTheBlocksHandedOverAndNoMore) {
+  const std::string bytes = pattern(2 * block_size + 10);
+  folder.write("OUT.TXT", "old");
+  {
+    FileTable dropped(folder.path().string());
+    dropped.open_file("OUT.TXT", 2, sequential_output);
+    dropped.write_file_text(2, bytes);  // two blocks handed over, ten bytes still held
+  }
+  EXPECT_TRUE(folder.read("OUT.TXT") == bytes.substr(0, 2 * block_size));
+  files.open_file("OUT.TXT", 2, sequential_output);  // the lock went with the descriptor
+}
+
+// The main thread alone must see the signals that end a run: the writer has
+// them blocked, and the main thread's own mask is as it was.
+TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
+  const auto tasks = [] {
+    std::set<fs::path> found;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) found.insert(task.path());
+    return found;
+  };
+  const auto blocked = [](const fs::path& task) {
+    std::ifstream status(task / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigBlk:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return ~0ull;
+  };
+  const int code = in_child([&] {
+    const auto bit = [](int signal) { return 1ull << (signal - 1); };
+    const unsigned long long program_signals =
+        bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP) | bit(SIGWINCH);
+    const auto before = tasks();
+    FileTable files(folder.path().string());
+    files.open_file("OUT.TXT", 2, sequential_output);
+    const auto after = tasks();
+    std::vector<fs::path> started;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(started));
+    if (started.size() != 1) return 242;
+    if ((blocked(started[0]) & program_signals) != program_signals) return 241;
+    const fs::path main_thread = fs::path("/proc/self/task") / std::to_string(getpid());
+    return (blocked(main_thread) & program_signals) == 0 ? 0 : 243;
+  });
+  EXPECT_EQ(code, 0);
+}
 
 // ---- input: the end at 1Ah, blocks, length -----------------------------------
 
@@ -514,6 +595,47 @@ TEST_F(FilesTest, DiskFullKeepsWhatWasWrittenAndClosesTheOutput) {
     const std::string stored = folder.read("OUT.TXT");
     EXPECT_EQ(stored.size(), c.limit) << c.when;
     EXPECT_TRUE(stored == bytes.substr(0, stored.size())) << c.when;
+  }
+}
+
+// A write fails in the writer thread while the program goes on filling the next
+// block; the failure comes out at the program's next step on the output, which
+// finds it closed, with nothing written after the failure even once the disk
+// would take more. The limit falls on a block edge, so the failed write is the
+// one call that raises SIGXFSZ, and its handler says when the writer has failed.
+std::atomic<bool> file_size_exceeded = false;
+
+TEST_F(FilesTest, AFailureInTheWriterIsRaisedAtTheNextStepAndNothingFollowsIt) {
+  using Step = std::function<void(FileTable&)>;
+  const struct {
+    const char* step;
+    Step action;
+  } cases[] = {
+      {"the next block", [](FileTable& t) { t.write_file_text(2, pattern(2 * block_size)); }},
+      {"the length", [](FileTable& t) { t.file_length(2); }},
+      {"the close", [](FileTable& t) { t.close_all_files(); }},
+  };
+  const std::string bytes = pattern(2 * block_size + 1);
+  for (const auto& c : cases) {
+    const int code = in_child([&] {
+      struct sigaction note {};
+      note.sa_handler = [](int) { file_size_exceeded = true; };
+      sigaction(SIGXFSZ, &note, nullptr);
+      rlimit limit{block_size, RLIM_INFINITY};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
+      FileTable files(folder.path().string());
+      files.open_file("OUT.TXT", 2, sequential_output);
+      files.write_file_text(2, bytes);  // the second block goes to the writer, and fails
+      if (!eventually([] { return file_size_exceeded.load(); })) return 243;
+      if (!files.is_open(2)) return 244;  // not raised before the program's next step
+      limit.rlim_cur = RLIM_INFINITY;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
+      const ErrorNumber failed = failure_of([&] { c.action(files); });
+      if (files.is_open(2)) return 252;
+      return static_cast<int>(failed);
+    });
+    EXPECT_EQ(code, disk_full) << c.step;
+    EXPECT_TRUE(folder.read("OUT.TXT") == bytes.substr(0, block_size)) << c.step;
   }
 }
 
