@@ -34,11 +34,11 @@ std::string hex4(std::uint16_t value) {
 
 }  // namespace
 
-Location location_of(const std::source_location& where) {
-  return {file_number(where.file_name()), static_cast<std::uint16_t>(where.line())};
+Location location_of(const RaisedAt& where) {
+  return {file_number(where.file), static_cast<std::uint16_t>(where.line)};
 }
 
-void raise_error(ErrorNumber number, std::source_location where) {
+void raise_error(ErrorNumber number, RaisedAt where) {
   throw Ending{Ending::Reason::failure, number, location_of(where), 0};
 }
 

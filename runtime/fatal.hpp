@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -47,7 +46,15 @@ struct Location {
   std::uint16_t second = 0;  // which line in it
 };
 
-Location location_of(const std::source_location& where);
+// Where a failure is raised. The compiler's builtins, as default arguments, give
+// the raising call's own file and line on every compiler the project builds with
+// (some of them lack std::source_location).
+struct RaisedAt {
+  const char* file;
+  unsigned line;
+};
+
+Location location_of(const RaisedAt& where);
 
 // Thrown to end the run. Deliberately not a std::exception, so that no handler
 // meant for library errors can swallow it on the way to main.
@@ -60,7 +67,7 @@ struct Ending {
 };
 
 [[noreturn]] void raise_error(ErrorNumber number,
-                              std::source_location where = std::source_location::current());
+                              RaisedAt where = {__builtin_FILE(), __builtin_LINE()});
 [[noreturn]] void end_program();
 [[noreturn]] void end_keys_ran_out();
 [[noreturn]] void end_on_signal(int signal_number);

@@ -75,7 +75,7 @@ struct FileTable::State {
   // A failed request closes its file before the failure is raised: what was
   // written stays, and closing everything later cannot fail on it again.
   [[noreturn]] void fail(int number, int errno_value, FileStep step,
-                         std::source_location where = std::source_location::current()) {
+                         RaisedAt where = {__builtin_FILE(), __builtin_LINE()}) {
     files[number].reset();
     raise_host_error(errno_value, step, where);
   }

@@ -192,7 +192,7 @@ ErrorNumber error_for(int errno_value, FileStep s) {
   return default_error(s);
 }
 
-void raise_host_error(int errno_value, FileStep s, std::source_location where) {
+void raise_host_error(int errno_value, FileStep s, RaisedAt where) {
   raise_error(error_for(errno_value, s), where);
 }
 

@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,7 +55,7 @@ enum class FileStep {
 
 ErrorNumber error_for(int errno_value, FileStep step);
 [[noreturn]] void raise_host_error(int errno_value, FileStep step,
-                                   std::source_location where = std::source_location::current());
+                                   RaisedAt where = {__builtin_FILE(), __builtin_LINE()});
 
 // Which host file a descriptor reaches, whatever names led there.
 struct FileIdentity {
