@@ -9,7 +9,7 @@
 
 #include "app/termination.hpp"
 #include "runtime/scripted_keys.hpp"
-#include "tests/child_process.hpp"
+#include "tests/temp_folder.hpp"
 
 namespace tavrel {
 namespace {

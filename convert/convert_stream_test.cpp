@@ -3,6 +3,8 @@
 #include "convert/convert_stream.hpp"
 
 #include <gtest/gtest.h>
+
+#include "tests/temp_folder.hpp"
 #include <unistd.h>
 
 #include <csignal>
@@ -27,32 +29,7 @@ using testing::random_source;
 
 constexpr int row = 12;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tavrel-convert-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-  void write(const std::string& name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary).write(bytes.data(), std::ssize(bytes));
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
- private:
-  fs::path path_;
-};
+using testing::TempFolder;
 
 // Keeps row 12 as it stood at every tick, and as it was finally shown.
 class RecordingDisplay final : public Display {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/temp_folder.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -37,42 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using enum FileMode;
 
-// A fresh folder for drive C:, removed with everything in it.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "tavrel-files-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-    fs::permissions(path_, fs::perms::all);  // reachable by an unprivileged child too
-  }
-  ~Folder() { fs::remove_all(path_); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream file(path_ / name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  std::set<std::string> names(const std::string& sub = "") const {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_ / sub)) {
-      found.insert(entry.path().filename().string());
-    }
-    return found;
-  }
-
- private:
-  fs::path path_;
-};
+using Folder = testing::TempFolder;
 
 // The failure an action raised, 0 when it raised none.
 template <class Action>

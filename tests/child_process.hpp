@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.hpp"
+
 namespace tavrel::testing {
 
 struct ChildOptions {
@@ -30,21 +32,5 @@ struct ChildResult {
 
 std::filesystem::path tavrel_binary();
 ChildResult run_tavrel(const ChildOptions& options);
-
-// A fresh folder removed again at the end of the test.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  void write(const std::string& name, const std::string& bytes) const;
-  std::string read(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace tavrel::testing
