@@ -13,7 +13,6 @@
 #include "app/termination.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
-#include "runtime/scripted_keys.hpp"
 #include "runtime/host_keys.hpp"
 #include "runtime/signals.hpp"
 #include "runtime/terminal.hpp"
@@ -75,8 +74,10 @@ int main() {
     ending = how;
   }
 
-  ScriptedKeys no_keys;
-  Session session{console, files, keys ? *keys : no_keys, *display};
+  // Only a terminal that could not be set up leaves no key source; its report
+  // is of the start-up class and waits for no key.
+  if (!keys) keys = stdin_keys([] {});
+  Session session{console, files, *keys, *display};
   ClosingHost host;
   host.stdout_in_model = terminal && stdout_is_terminal;
   host.key_prompt = terminal && stdin_is_terminal && stdout_is_terminal;
