@@ -422,7 +422,7 @@ TEST_F(FilesTest, SameFileThroughAnyOtherNameIsAlreadyOpen) {
   const std::string source = "a,\"b\"\r\n";
   folder.write("data.csv", source);
   fs::create_directory(folder / "sub");
-  fs::create_symlink(folder / "data.csv", folder / "link.csv");
+  fs::create_symlink("data.csv", folder / "link.csv");
   fs::create_symlink("../data.csv", folder / "sub" / "up.csv");
   fs::create_hard_link(folder / "data.csv", folder / "hard.csv");
   files.open_file("C:\\\\data.csv", 1, sequential_input);

@@ -1,4 +1,4 @@
-// Drive C: on the host: lookups relative to the start folder's descriptor, the
+// Drive C: on the host: lookups beneath the start folder's descriptor, the
 // descriptor calls with their EINTR retries, and the one errno table.
 #include "runtime/host_folder.hpp"
 
@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/beneath.hpp"
 #include "runtime/full_name.hpp"
+#include "runtime/host_name.hpp"
 
 namespace tavrel {
 namespace {
@@ -38,6 +40,8 @@ constexpr ErrnoRule errno_rules[] = {
     {ENOENT, step(FileStep::folder), path_not_found},
     {ENOENT, opening_file, file_not_found},
     {ENOTDIR, opening, path_not_found},
+    // A link that leads out of drive C:.
+    {EXDEV, opening, path_file_access_error},
     // Another holder of the file: a lock, a lease, a running program.
     {EACCES, step(FileStep::lock), permission_denied},
     {EAGAIN, any_step, permission_denied},
@@ -88,6 +92,8 @@ auto retry_eintr(Call call) {
 }
 
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// A folder on the way is a place to look from: listing it opens it again to read.
+constexpr int way_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 // Without blocking, so that a FIFO named as a file cannot hang the open.
 constexpr int file_flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr mode_t normal_attributes = 0666;  // less the umask
@@ -102,7 +108,8 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The components after "C:"; empty ones (from "\\") name nothing on the host.
+// The components after "C:", spelled as on the host; empty ones (from "\\")
+// name nothing there.
 std::vector<std::string> host_components(std::string_view full_name) {
   std::vector<std::string> parts(1);
   for (char c : full_name.substr(2)) {
@@ -113,6 +120,7 @@ std::vector<std::string> host_components(std::string_view full_name) {
     }
   }
   if (parts.back().empty()) parts.pop_back();
+  for (auto& part : parts) part = host_spelling(part);
   return parts;
 }
 
@@ -159,18 +167,39 @@ FileStep opening_step(FileMode mode, bool create) {
   return create ? FileStep::create_output : FileStep::open_output;
 }
 
-HostFile open_in(int folder, const std::string& component, FileMode mode) {
+// Drive C:'s folder and the road that opens every path beneath it, so that no
+// link leads out.
+struct Beneath {
+  int root;
+  LinkRoad road;
+
+  UniqueFd open(const std::string& path, int flags, mode_t mode = 0) const {
+    return UniqueFd(open_beneath(root, path.empty() ? "." : path, flags, mode, road));
+  }
+
+  // The folder that the host names found so far lead to.
+  UniqueFd enter(const std::string& path) const {
+    UniqueFd folder = open(path, way_flags);
+    if (!folder) raise_host_error(errno, FileStep::folder);
+    return folder;
+  }
+};
+
+// The file component, looked up in the folder that folder_path leads to. A link
+// is followed only to what exists: a new file is created under the full name's
+// spelling alone, never where a link points.
+HostFile open_in(const Beneath& drive, const std::string& folder_path,
+                 const std::string& component, FileMode mode) {
   HostFile file;
   const int access = mode == FileMode::sequential_input ? O_RDONLY : O_WRONLY;
-  const auto host_name = host_name_for(folder, component);
+  const auto host_name = host_name_for(drive.enter(folder_path).get(), component);
   if (!host_name && mode == FileMode::sequential_input) raise_error(file_not_found);
   // A new file takes the full name's own spelling; an existing one is opened
   // without O_TRUNC, its old bytes stay until the first block goes out.
   file.created = !host_name;
-  const std::string& name = host_name ? *host_name : component;
+  const std::string path = folder_path + (host_name ? *host_name : component);
   const int flags = access | file_flags | (file.created ? O_CREAT : 0);
-  file.fd = UniqueFd(
-      retry_eintr([&] { return openat(folder, name.c_str(), flags, normal_attributes); }));
+  file.fd = drive.open(path, flags, normal_attributes);
   const FileStep step = opening_step(mode, file.created);
   if (!file.fd) raise_host_error(errno, step);
 
@@ -218,8 +247,9 @@ void UniqueFd::reset() {
   errno = saved_errno;
 }
 
-HostFolder::HostFolder(const std::string& path)
-    : root_(retry_eintr([&] { return ::open(path.c_str(), folder_flags); })) {}
+HostFolder::HostFolder(const std::string& path, LinkRoad road)
+    : root_(retry_eintr([&] { return ::open(path.c_str(), folder_flags); })),
+      road_(root_ ? road_beneath(root_.get(), road) : road) {}
 
 HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   // Only C: has a folder: a name on another drive is a path that is not there.
@@ -228,17 +258,16 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   const auto parts = host_components(full_name);
   if (parts.empty()) raise_error(device_unavailable);  // the root folder itself
 
-  UniqueFd entered;
-  int folder = root_.get();
+  // Each folder on the way is reached from the root again, so that a link in
+  // it may lead anywhere beneath the root, also up and into another folder.
+  const Beneath drive{root_.get(), road_};
+  std::string path;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const auto host_name = host_name_for(folder, parts[i]);
+    const auto host_name = host_name_for(drive.enter(path).get(), parts[i]);
     if (!host_name) raise_error(path_not_found);
-    UniqueFd next(retry_eintr([&] { return openat(folder, host_name->c_str(), folder_flags); }));
-    if (!next) raise_host_error(errno, FileStep::folder);
-    entered = std::move(next);
-    folder = entered.get();
+    path += *host_name + '/';
   }
-  return open_in(folder, parts.back(), mode);
+  return open_in(drive, path, parts.back(), mode);
 }
 
 int lock_file(const UniqueFd& fd, FileMode mode) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/beneath.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 
@@ -72,21 +73,25 @@ struct HostFile {
   bool created = false;    // did not exist before this open
 };
 
-// Drive C: as a host folder, held open so that every lookup goes relative to it.
+// Drive C: as a host folder, held open so that every lookup goes beneath it.
 class HostFolder {
  public:
   // Never fails: a folder that cannot be opened makes every open on C: fail as
-  // a drive whose current folder cannot be read.
-  explicit HostFolder(const std::string& path);
+  // a drive whose current folder cannot be read. Tests ask for the walk to see
+  // the road that kernels without openat2 take.
+  explicit HostFolder(const std::string& path, LinkRoad road = LinkRoad::kernel);
 
-  // Finds the full name's file component by component, ignoring case, and opens
-  // it. For output a missing file is created under the full name's spelling.
-  // Anything but a regular file is refused, without ever blocking on it; every
-  // failure is raised.
+  // Finds the full name's file component by component, ignoring the case of a
+  // to z, each byte above 7Fh as the UTF-8 of its code page 437 character, and
+  // opens it. For output a missing file is created under the full name's
+  // spelling. A symbolic link is followed while it stays beneath the folder;
+  // one that leads out is refused (75). Anything but a regular file is refused,
+  // without ever blocking on it; every failure is raised.
   HostFile open(std::string_view full_name, FileMode mode) const;
 
  private:
   UniqueFd root_;
+  LinkRoad road_;
 };
 
 // Descriptor calls. Each retries EINTR and gives back the errno of a failure

@@ -138,13 +138,14 @@ TEST(Faults, OddSourcesAreReportedNeverAwaited) {
   TempFolder folder;
   ASSERT_EQ(mkfifo((folder / "FIFO.CSV").c_str(), 0666), 0);
   fs::create_directory(folder / "FOLDER.CSV");
+  // A link to a device leads out of drive C:, and is refused as such.
   fs::create_symlink("/dev/null", folder / "NULL.CSV");
   fs::create_symlink("nowhere.csv", folder / "BROKEN.CSV");
   struct Case {
     const char* name;
     int code;
   };
-  for (const Case c : {Case{"fifo.csv", 68}, Case{"folder.csv", 68}, Case{"null.csv", 68},
+  for (const Case c : {Case{"fifo.csv", 68}, Case{"folder.csv", 68}, Case{"null.csv", 75},
                        Case{"broken.csv", 53}}) {
     ChildOptions o;
     o.folder = folder.path();

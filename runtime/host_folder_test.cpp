@@ -1,0 +1,260 @@
+// Names and links where drive C: meets the host: code page 437 bytes spelled in
+// UTF-8, lookups that ignore the case of a to z only, and links that must stay
+// beneath the start folder, on the kernel's road and on the walk alike.
+#include "runtime/host_folder.hpp"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cuchar>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "runtime/cp437.hpp"
+#include "runtime/host_name.hpp"
+#include "tests/ending_of.hpp"
+#include "tests/refused_syscall.hpp"
+#include "tests/temp_folder.hpp"
+
+namespace tavrel {
+namespace {
+
+namespace fs = std::filesystem;
+using enum FileMode;
+using testing::failure_number;
+
+// ---- code page 437 names as host names -------------------------------------
+
+TEST(HostSpelling, Table) {
+  struct Case {
+    std::string component;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"DATA.CSV", "DATA.CSV"},
+      {"", ""},
+      {"CAF\x82.CSV", "CAF\xC3\xA9.CSV"},  // é
+      {"\x90T\x82", "\xC3\x89T\xC3\xA9"},  // É and é: two bytes, two letters
+      {"\x80", "\xC3\x87"},                // Ç, the first high byte
+      {"\xE1", "\xC3\x9F"},                // ß
+      {"\x9E", "\xE2\x82\xA7"},            // ₧, three bytes of UTF-8
+      {"\xCD\xBA", "\xE2\x95\x90\xE2\x95\x91"},  // the double frame lines
+      {"\xFF", "\xC2\xA0"},                      // no-break space, the last
+      {"~\x7F!", "~\x7F!"},  // below 80h nothing changes, not even to a glyph
+  };
+  for (const auto& c : cases) EXPECT_EQ(host_spelling(c.component), c.host) << c.component;
+}
+
+// Each high byte is one whole, valid UTF-8 character of its own.
+TEST(HostSpelling, EveryHighByteIsOneDistinctUtf8Character) {
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  ASSERT_NE(utf8, nullptr);
+  const locale_t before = uselocale(utf8);
+  std::set<std::string> seen;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::string spelled = host_spelling(std::string(1, static_cast<char>(byte)));
+    std::mbstate_t state{};
+    char32_t ch = 0;
+    const std::size_t used = std::mbrtoc32(&ch, spelled.data(), spelled.size(), &state);
+    EXPECT_EQ(used, spelled.size()) << byte;
+    EXPECT_EQ(ch, cp437_to_unicode(static_cast<std::uint8_t>(byte))) << byte;
+    seen.insert(spelled);
+  }
+  EXPECT_EQ(seen.size(), 128u);
+  uselocale(before);
+  freelocale(utf8);
+}
+
+// ---- lookups, on both roads ------------------------------------------------
+
+// Drive C: is the folder "C" of a fresh temporary folder; "OUT" beside it is
+// outside, where no link may lead.
+class DriveC : public ::testing::TestWithParam<LinkRoad> {
+ protected:
+  testing::TempFolder top;
+  fs::path c = top / "C";
+  fs::path out = top / "OUT";
+
+  DriveC() {
+    fs::create_directories(c);
+    fs::create_directories(out);
+  }
+
+  HostFolder drive() const { return HostFolder(c.string(), GetParam()); }
+
+  FileIdentity identity_of(const fs::path& path) const {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return {info.st_dev, info.st_ino};
+  }
+
+  std::string read_from(const HostFile& file) const {
+    char bytes[64];
+    const ssize_t got = read(file.fd.get(), bytes, sizeof bytes);
+    return got < 0 ? "" : std::string(bytes, static_cast<std::size_t>(got));
+  }
+};
+
+std::string road_name(const ::testing::TestParamInfo<LinkRoad>& info) {
+  return info.param == LinkRoad::kernel ? "Kernel" : "Walk";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DriveC, ::testing::Values(LinkRoad::kernel, LinkRoad::walk),
+                         road_name);
+
+// A name is found in UTF-8, ignoring the case of a to z only: é (82h) and
+// É (90h) are different letters, and a host name in raw code page bytes is no
+// spelling of either.
+TEST_P(DriveC, NamesAreFoundInUtf8IgnoringTheCaseOfAToZOnly) {
+  top.write("C/caf\xC3\xA9.csv", "lower");
+  top.write("C/CAF\xC3\x89.CSV", "upper");
+  top.write("C/caf\x82.csv", "raw");
+  fs::create_directory(c / "Donn\xC3\xA9" "es");
+  top.write("C/Donn\xC3\xA9" "es/a.csv", "in folder");
+  struct Case {
+    const char* full_name;
+    const char* content;  // nullptr: the failure below
+    ErrorNumber number;
+  };
+  const Case cases[] = {
+      {"C:\\CAF\x82.CSV", "lower", 0},
+      {"C:\\CAF\x90.CSV", "upper", 0},
+      {"C:\\DONN\x82" "ES\\A.CSV", "in folder", 0},
+      {"C:\\DONN\x90" "ES\\A.CSV", nullptr, path_not_found},
+      {"C:\\CAFE.CSV", nullptr, file_not_found},
+  };
+  const HostFolder folder = drive();
+  for (const auto& c : cases) {
+    if (!c.content) {
+      EXPECT_EQ(failure_number([&] { folder.open(c.full_name, sequential_input); }), c.number)
+          << c.full_name;
+      continue;
+    }
+    const HostFile file = folder.open(c.full_name, sequential_input);
+    EXPECT_EQ(read_from(file), c.content) << c.full_name;
+  }
+}
+
+TEST_P(DriveC, NewNamesAreCreatedInUtf8) {
+  const HostFolder folder = drive();
+  EXPECT_TRUE(folder.open("C:\\R\x82SUM\x82.TXT", sequential_output).created);
+  EXPECT_TRUE(folder.open("C:\\\x90T\x82.TXT", sequential_output).created);
+  EXPECT_EQ(top.names("C"),
+            (std::set<std::string>{"R\xC3\xA9SUM\xC3\xA9.TXT", "\xC3\x89T\xC3\xA9.TXT"}));
+}
+
+// Every kind of link, for input and output: the ones that stay beneath C: open
+// what they point to, the ones that lead out are refused before anything
+// outside is opened, and a link never makes a file appear.
+TEST_P(DriveC, LinksWorkInsideAndAreRefusedLeadingOut) {
+  top.write("C/DATA.CSV", "data");
+  top.write("OUT/SECRET.CSV", "secret");
+  fs::create_directories(c / "SUB");
+  fs::create_directories(c / "OTHER");
+  top.write("C/OTHER/X.CSV", "other");
+  fs::create_symlink("DATA.CSV", c / "LINK.CSV");
+  fs::create_symlink("LINK.CSV", c / "CHAIN.CSV");
+  fs::create_symlink("../OTHER/X.CSV", c / "SUB/UP.CSV");
+  fs::create_symlink("SUB", c / "D");
+  fs::create_symlink("..", c / "SUB/ROOT");
+  fs::create_symlink("SUB/", c / "SLASH");
+  fs::create_symlink(c / "DATA.CSV", c / "ABSIN.CSV");
+  fs::create_symlink(out / "SECRET.CSV", c / "ABS.CSV");
+  fs::create_symlink("../OUT/SECRET.CSV", c / "CLIMB.CSV");
+  fs::create_symlink("../../OUT/SECRET.CSV", c / "SUB/CLIMB.CSV");
+  fs::create_symlink("../../C/DATA.CSV", c / "SUB/BACK.CSV");
+  fs::create_symlink("../OUT", c / "O");
+  fs::create_symlink("..", c / "UP");
+  fs::create_symlink("LOOP.CSV", c / "LOOP.CSV");
+  fs::create_symlink("MISSING.CSV", c / "GONE.CSV");
+  fs::create_symlink("../OUT/NEW.TXT", c / "GONEOUT.TXT");
+  struct Case {
+    const char* full_name;
+    FileMode mode;
+    const char* target;  // what it opens, below the top folder; nullptr: refused
+    ErrorNumber number;
+  };
+  const Case cases[] = {
+      {"C:\\LINK.CSV", sequential_input, "C/DATA.CSV", 0},
+      {"C:\\LINK.CSV", sequential_output, "C/DATA.CSV", 0},
+      {"C:\\CHAIN.CSV", sequential_input, "C/DATA.CSV", 0},
+      // A link in a folder is read from that folder, and may climb into another.
+      {"C:\\SUB\\UP.CSV", sequential_input, "C/OTHER/X.CSV", 0},
+      {"C:\\D\\UP.CSV", sequential_output, "C/OTHER/X.CSV", 0},
+      {"C:\\SUB\\ROOT\\DATA.CSV", sequential_input, "C/DATA.CSV", 0},
+      {"C:\\SLASH\\UP.CSV", sequential_input, "C/OTHER/X.CSV", 0},
+      // Leading out: absolute, even to a file inside, or climbing above C:.
+      {"C:\\ABSIN.CSV", sequential_input, nullptr, path_file_access_error},
+      {"C:\\ABS.CSV", sequential_input, nullptr, path_file_access_error},
+      {"C:\\ABS.CSV", sequential_output, nullptr, path_file_access_error},
+      {"C:\\CLIMB.CSV", sequential_input, nullptr, path_file_access_error},
+      {"C:\\CLIMB.CSV", sequential_output, nullptr, path_file_access_error},
+      {"C:\\SUB\\CLIMB.CSV", sequential_output, nullptr, path_file_access_error},
+      {"C:\\SUB\\BACK.CSV", sequential_input, nullptr, path_file_access_error},
+      {"C:\\O\\SECRET.CSV", sequential_input, nullptr, path_file_access_error},
+      {"C:\\O\\NEW.TXT", sequential_output, nullptr, path_file_access_error},
+      {"C:\\UP\\OUT\\SECRET.CSV", sequential_input, nullptr, path_file_access_error},
+      {"C:\\GONEOUT.TXT", sequential_output, nullptr, path_file_access_error},
+      // Leading nowhere: a missing file, also for output.
+      {"C:\\GONE.CSV", sequential_input, nullptr, file_not_found},
+      {"C:\\GONE.CSV", sequential_output, nullptr, file_not_found},
+      {"C:\\LOOP.CSV", sequential_input, nullptr, file_not_found},
+  };
+  const auto inside = top.names("C");
+  const HostFolder folder = drive();
+  for (const auto& c : cases) {
+    if (!c.target) {
+      EXPECT_EQ(failure_number([&] { folder.open(c.full_name, c.mode); }), c.number)
+          << c.full_name;
+      continue;
+    }
+    const HostFile file = folder.open(c.full_name, c.mode);
+    EXPECT_EQ(file.identity, identity_of(top / c.target)) << c.full_name;
+    EXPECT_FALSE(file.created) << c.full_name;
+  }
+  EXPECT_EQ(top.names("C"), inside);
+  EXPECT_EQ(top.names("OUT"), std::set<std::string>{"SECRET.CSV"});
+  EXPECT_EQ(top.read("OUT/SECRET.CSV"), "secret");
+  EXPECT_EQ(top.read("C/DATA.CSV"), "data");
+}
+
+// Where the kernel turns openat2 down, every folder takes the walk: the same
+// links open and the same ones are refused.
+TEST(BeneathRoad, AKernelWithoutOpenat2TakesTheWalk) {
+  testing::TempFolder top;
+  fs::create_directories(top / "C/SUB");
+  top.write("C/DATA.CSV", "data");
+  fs::create_symlink("../DATA.CSV", top / "C/SUB/UP.CSV");
+  fs::create_symlink("../../C/DATA.CSV", top / "C/SUB/BACK.CSV");
+  for (const int error : {ENOSYS, E2BIG, EINVAL, EPERM}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!testing::refuse_syscall(SYS_openat2, error)) _exit(100);
+      const HostFolder folder((top / "C").string());
+      if (road_beneath(open((top / "C").c_str(), O_RDONLY | O_DIRECTORY), LinkRoad::kernel) !=
+          LinkRoad::walk) {
+        _exit(101);
+      }
+      if (failure_number([&] { folder.open("C:\\SUB\\UP.CSV", sequential_input); }) != 0) {
+        _exit(102);
+      }
+      _exit(failure_number([&] { folder.open("C:\\SUB\\BACK.CSV", sequential_input); }));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), path_file_access_error) << error;
+  }
+}
+
+}  // namespace
+}  // namespace tavrel
