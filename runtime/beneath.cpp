@@ -145,7 +145,7 @@ class Walk {
   }
 
   int root_;
-  std::deque<std::string> rest_;  // the components still to walk
+  std::deque<std::string> rest_;   // the components still to walk
   std::vector<UniqueFd> entered_;  // the folders below the root on the way, innermost last
   int links_ = 0;
 };

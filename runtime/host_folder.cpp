@@ -192,14 +192,19 @@ HostFile open_in(const Beneath& drive, const std::string& folder_path,
                  const std::string& component, FileMode mode) {
   HostFile file;
   const int access = mode == FileMode::sequential_input ? O_RDONLY : O_WRONLY;
-  const auto host_name = host_name_for(drive.enter(folder_path).get(), component);
-  if (!host_name && mode == FileMode::sequential_input) raise_error(file_not_found);
-  // A new file takes the full name's own spelling; an existing one is opened
-  // without O_TRUNC, its old bytes stay until the first block goes out.
-  file.created = !host_name;
-  const std::string path = folder_path + (host_name ? *host_name : component);
-  const int flags = access | file_flags | (file.created ? O_CREAT : 0);
-  file.fd = drive.open(path, flags, normal_attributes);
+  for (bool looked_again = false;; looked_again = true) {
+    const auto host_name = host_name_for(drive.enter(folder_path).get(), component);
+    if (!host_name && mode == FileMode::sequential_input) raise_error(file_not_found);
+    // A new file takes the full name's own spelling; an existing one is opened
+    // without O_TRUNC, its old bytes stay until the first block goes out.
+    file.created = !host_name;
+    const std::string path = folder_path + (host_name ? *host_name : component);
+    // O_EXCL: a name put there since the lookup, a link among them, is not
+    // created through but looked up once more.
+    const int flags = access | file_flags | (file.created ? O_CREAT | O_EXCL : 0);
+    file.fd = drive.open(path, flags, normal_attributes);
+    if (file.fd || !file.created || errno != EEXIST || looked_again) break;
+  }
   const FileStep step = opening_step(mode, file.created);
   if (!file.fd) raise_host_error(errno, step);
 

@@ -25,6 +25,11 @@
 #include "tests/temp_folder.hpp"
 
 namespace tavrel {
+
+void PrintTo(LinkRoad road, std::ostream* os) {
+  *os << (road == LinkRoad::kernel ? "kernel" : "walk");
+}
+
 namespace {
 
 namespace fs = std::filesystem;
