@@ -90,11 +90,13 @@ class Walk {
         entered_.pop_back();
         continue;
       }
-      if (const auto target = link_target(here(), name)) {
+      const bool last = rest_.empty();
+      // O_EXCL follows no link at the end, as the kernel's own open does not.
+      const bool may_follow = !last || !(flags & O_EXCL);
+      if (const auto target = may_follow ? link_target(here(), name) : std::nullopt) {
         if (!follow(*target)) return -1;
         continue;
       }
-      const bool last = rest_.empty();
       const int fd = retry_eintr([&] {
         return last ? openat(here(), name.c_str(), flags | O_NOFOLLOW, mode)
                     : openat(here(), name.c_str(), through_flags);

@@ -231,6 +231,18 @@ TEST_P(DriveC, LinksWorkInsideAndAreRefusedLeadingOut) {
   EXPECT_EQ(top.read("C/DATA.CSV"), "data");
 }
 
+// A new output is opened with O_EXCL, so that a link put under its name after
+// the lookup is refused rather than created through, on either road.
+TEST_P(DriveC, AnExclusiveCreationFollowsNoLinkAtTheEnd) {
+  const UniqueFd root(open(c.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  fs::create_symlink("NEW.TXT", c / "PLANTED.TXT");
+  const int fd = open_beneath(root.get(), "PLANTED.TXT", O_WRONLY | O_CREAT | O_EXCL, 0666,
+                              road_beneath(root.get(), GetParam()));
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(top.names("C"), std::set<std::string>{"PLANTED.TXT"});
+}
+
 // Where the kernel turns openat2 down, every folder takes the walk: the same
 // links open and the same ones are refused.
 TEST(BeneathRoad, AKernelWithoutOpenat2TakesTheWalk) {
