@@ -39,8 +39,9 @@ std::thread start_with_signals_blocked(Body body) {
 
 }  // namespace
 
-BlockWriter::BlockWriter(const SystemCalls& calls, const UniqueFd& fd, bool overlapped)
-    : calls_(calls), fd_(fd) {
+BlockWriter::BlockWriter(const SystemCalls& calls, const UniqueFd& fd, bool cut_first,
+                         bool overlapped)
+    : calls_(calls), fd_(fd), cut_pending_(cut_first) {
   if (overlapped) thread_.emplace(start_with_signals_blocked([this] { run(); }));
 }
 

@@ -16,11 +16,14 @@ namespace tavrel {
 
 class BlockWriter {
  public:
+  // With `cut_first`, the first block cuts the old file to zero before its
+  // bytes go out; a file just created needs none, and on ext4 a cut of a new
+  // file makes its close wait for all of its data to reach the disk.
   // With `overlapped`, starts the thread with the program's signals blocked in
   // it, so that they keep reaching the main thread's loops; throws
   // std::system_error when no thread can be had. The descriptor must stay where
   // it is and open for as long as this writer lives.
-  BlockWriter(const SystemCalls& calls, const UniqueFd& fd, bool overlapped);
+  BlockWriter(const SystemCalls& calls, const UniqueFd& fd, bool cut_first, bool overlapped);
   // Finishes the block it was handed, if any, writes nothing else, then stops.
   ~BlockWriter();
   BlockWriter(const BlockWriter&) = delete;
@@ -33,7 +36,7 @@ class BlockWriter {
   // Waits until the block handed over before is on disk, then takes this one:
   // in line it is written before this returns, overlapped its bytes must stay
   // put until the next hand-off or wait. The first block, even an empty one,
-  // cuts an old file to zero before its bytes go out. Gives the errno of an
+  // makes the cut. Gives the errno of an
   // earlier failed write instead (in line: of this one), and then takes nothing.
   int hand_over(std::span<const std::uint8_t> block);
   // Waits until every block handed over is on disk; the errno of a failed
@@ -55,7 +58,7 @@ class BlockWriter {
   // Both are published by the store to phase_ that passes the block on.
   std::span<const std::uint8_t> block_;
   int failure_ = 0;          // the errno of the first failed write; nothing is written after it
-  bool cut_pending_ = true;  // the writing side's own
+  bool cut_pending_;  // the writing side's own
   std::optional<std::thread> thread_;  // last, so that it starts with everything above in place
 };
 

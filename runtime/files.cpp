@@ -116,14 +116,14 @@ struct FileTable::State {
 
   // The writer refers to the descriptor in its slot, so it starts only once the
   // file has its place in the table.
-  void start_writer(int number) {
+  void start_writer(int number, bool cut_first) {
     OpenFile& file = *files[number];
     if (overlap_writes) {
       file.spare = new_buffer();
       if (!file.spare) fail_to_start(number);
     }
     try {
-      file.writer = std::make_unique<BlockWriter>(calls, file.fd, overlap_writes);
+      file.writer = std::make_unique<BlockWriter>(calls, file.fd, cut_first, overlap_writes);
     } catch (const std::system_error&) {
       fail_to_start(number);
     }
@@ -180,7 +180,7 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   if (!buffer) raise_error(out_of_memory);
   state_->files[number] =
       OpenFile{mode, std::move(host.fd), std::move(full), host.identity, std::move(buffer)};
-  if (output) state_->start_writer(number);
+  if (output) state_->start_writer(number, !host.created);
 }
 
 bool FileTable::file_at_end(int number) {

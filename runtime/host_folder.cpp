@@ -273,10 +273,6 @@ int write_all(const SystemCalls& calls, const UniqueFd& fd, std::span<const std:
 }
 
 int cut_to_zero(const SystemCalls& calls, const UniqueFd& fd) {
-  // An empty file needs no cut, and on ext4 a truncate of a new file makes its
-  // close wait for all of the data to reach the disk.
-  struct stat st {};
-  if (calls.fstat(fd.get(), &st) == 0 && st.st_size == 0) return 0;
   if (retry_eintr([&] { return calls.ftruncate(fd.get(), 0); }) != 0) return errno;
   return 0;
 }
