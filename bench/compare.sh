@@ -6,13 +6,16 @@
 # Generates a CSV of that size (quoted fields holding commas and doubled quotes,
 # numbers, dates, CR LF), reads it into the page cache, then runs tavrel
 # (headless: piped keys, no controlling terminal), tr, sed, a python3
-# bytes.translate loop and cat, RUNS times each (default 5), interleaved, and
-# prints a table of medians. tavrel's output must equal python's, byte for byte.
+# bytes.translate loop, cat and dd bs=1M, RUNS times each (default 5),
+# interleaved, every output a fresh file, and prints a table of medians, the
+# ratios against the peers taken round by round, peak memory and the CPU time
+# of a tavrel that waits at a field. tavrel's output must equal python's.
 #
 # Environment: TAVREL (the program; default build-bench/app/tavrel, else the
 # engine driver build-bench/bench/convert_driver), RUNS, TOOLS (a subset, tavrel
-# first; default "tavrel tr sed python cat"), WORK (a folder on the disk to use;
-# default a fresh one under TMPDIR).
+# first; default "tavrel tr sed python cat dd"), WORK (a folder to use, on the
+# file system to measure; default a fresh one under TMPDIR), ONE_CPU=1 (every
+# command on the same one CPU, the first this shell may use, with taskset).
 set -euo pipefail
 export LC_ALL=C
 
@@ -34,7 +37,7 @@ esac
 
 work=${WORK:-$(mktemp -d "${TMPDIR:-/tmp}/tavrel-compare.XXXXXX")}
 mkdir -p "$work"
-cleanup() { rm -f "$work"/big.csv "$work"/OUT.TXT "$work"/out.* "$work"/rss; rmdir "$work" 2>/dev/null || true; }
+cleanup() { rm -f "$work"/big.csv "$work"/OUT.TXT "$work"/out.* "$work"/rss "$work"/keys; rmdir "$work" 2>/dev/null || true; }
 trap cleanup EXIT
 cd "$work"
 
@@ -70,7 +73,13 @@ with open('big.csv', 'rb') as src, open('out.py', 'wb') as dst:
         dst.write(chunk.translate(table, b'"'))
 EOF
 
-read -r -a tools <<< "${TOOLS:-tavrel tr sed python cat}"
+pin=()
+if [ "${ONE_CPU:-0}" = 1 ]; then
+  cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+  pin=(taskset -c "$cpu")
+fi
+
+read -r -a tools <<< "${TOOLS:-tavrel tr sed python cat dd}"
 [ "${tools[0]}" = tavrel ] || { echo "compare.sh: TOOLS must start with tavrel" >&2; exit 1; }
 declare -A command output
 command[tavrel]=$run_tavrel;                               output[tavrel]=OUT.TXT
@@ -78,6 +87,7 @@ command[tr]="tr , '\\t' < big.csv | tr -d '\"' > out.tr";  output[tr]=out.tr
 command[sed]="sed 's/,/\\t/g; s/\"//g' big.csv > out.sed"; output[sed]=out.sed
 command[python]="python3 -c \"\$python_loop\"";            output[python]=out.py
 command[cat]="cat big.csv > out.cat";                      output[cat]=out.cat
+command[dd]="dd if=big.csv of=out.dd bs=1M status=none";   output[dd]=out.dd
 export python_loop
 
 declare -A times
@@ -86,7 +96,7 @@ for ((r = 1; r <= runs; r++)); do
     rm -f "${output[$tool]}"
     sync  # the last run's write-back must not land on this one
     start=$(date +%s%N)
-    bash -c "${command[$tool]}" || { echo "compare.sh: $tool failed" >&2; exit 1; }
+    "${pin[@]}" bash -c "${command[$tool]}" || { echo "compare.sh: $tool failed" >&2; exit 1; }
     end=$(date +%s%N)
     times[$tool]+="$(( (end - start) / 1000 )) "
   done
@@ -98,7 +108,7 @@ cmp -s OUT.TXT out.py || { echo "compare.sh: tavrel's output differs from python
 # Peak memory in one more run of its own.
 rm -f OUT.TXT
 if [ -x /usr/bin/time ]; then
-  /usr/bin/time -v -o rss bash -c "exec $run_tavrel"
+  "${pin[@]}" /usr/bin/time -v -o rss bash -c "exec $run_tavrel"
   rss_kib=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' rss)
 else
   rss_kib=$(python3 -c '
@@ -107,9 +117,33 @@ subprocess.run(["bash", "-c", sys.argv[1]], check=True)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "exec $run_tavrel")
 fi
 
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# CPU time of a tavrel waiting in the Path field: keys from a pipe that stays
+# open, two seconds of waiting, in clock ticks of utime + stime.
+rm -f keys
+mkfifo keys
+(cd "$work" && exec setsid "$program" < keys > /dev/null 2>&1) &
+waiting=$!
+exec 3> keys
+printf 'C:' >&3
+sleep 0.5
+ticks() { awk '{ print $14 + $15 }' "/proc/$waiting/stat"; }
+idle_before=$(ticks)
+sleep 2
+idle_ticks=$(( $(ticks) - idle_before ))
+exec 3>&-
+wait "$waiting" 2>/dev/null || true
 
-echo "$size_mb MB CSV (1 MB = 2^20 bytes), page-cached; median of $runs interleaved runs"
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The median over the rounds of one command's time divided by the other's.
+ratio() {
+  paste -d' ' <(echo "${times[$1]}" | tr ' ' '\n' | grep .) <(echo "${times[$2]}" | tr ' ' '\n' | grep .) |
+    awk '{ print $1 / $2 }' | median
+}
+has() { [[ " ${tools[*]} " == *" $1 "* ]]; }
+
+where=$(stat -f -c %T .)
+cpus=$([ ${#pin[@]} -gt 0 ] && echo "one CPU (${pin[*]})" || echo "$(nproc) CPUs")
+echo "$size_mb MB CSV (1 MB = 2^20 bytes), page-cached, on $where, $cpus; median of $runs interleaved runs"
 echo "program: $program"
 echo
 echo "| command | median s | MB/s | time / tavrel's |"
@@ -122,3 +156,14 @@ for tool in "${tools[@]}"; do
 done
 echo
 echo "tavrel peak RSS: $((rss_kib / 1024)) MiB ($rss_kib KiB); output equals python's"
+echo "tavrel waiting at a field: $idle_ticks clock ticks of CPU in 2 s"
+echo
+echo "Ratios, median over the rounds (goals in brackets):"
+if [ ${#pin[@]} -gt 0 ]; then
+  has dd && echo "  tavrel / dd bs=1M, same CPU: $(ratio tavrel dd) (at most 1.2)"
+else
+  has cat && echo "  tavrel / cat: $(ratio tavrel cat) (at most 1.1 on ext4, 1.05 on tmpfs)"
+  has dd && echo "  tavrel / dd bs=1M: $(ratio tavrel dd)"
+  has tr && echo "  tr / tavrel: $(ratio tr tavrel) (at least 4)"
+fi
+echo "  peak RSS: $rss_kib KiB (under 16384); CPU while waiting at a field: $idle_ticks ticks (0)"

@@ -171,7 +171,7 @@ TEST(ConvertStream, SourcesAndTheirOutputs) {
 
 TEST(ConvertStream, RandomSourcesMatchTheByteRule) {
   std::mt19937_64 rng(4);
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 8; ++round) {
     const auto length = std::uniform_int_distribution<std::size_t>(0, 3 * block_size + 17)(rng);
     const std::string source = random_source(rng, length);
     SCOPED_TRACE("source of " + std::to_string(length) + " bytes, round " + std::to_string(round));

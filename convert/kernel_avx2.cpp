@@ -1,8 +1,10 @@
 // The kernel with AVX2: 32 bytes a step. Commas become TABs with one compare and
-// a blend; a step without quotes is stored whole, and one with quotes is packed
-// eight bytes at a time through a shuffle table indexed by the quote bits. (Two
-// passes per L1-sized chunk, copying the runs between quotes, measured slower:
-// the quotes of an export are too dense for a loop over them to pay.)
+// a blend, and every step is packed eight bytes at a time through a shuffle
+// table indexed by the quote bits, with no branch on them: in an export about a
+// third of the steps hold no quote, too irregularly for a branch that stores
+// those whole to be predicted. A chunk with no quote at all is still stored
+// whole, which keeps text without quotes near memory speed. (Two passes per
+// L1-sized chunk, copying the runs between quotes, measured slower.)
 // The functions carry target("avx2") rather than the file being built with
 // -mavx2, so that no AVX2 code can leak into inline functions that callers on
 // older CPUs would share.
@@ -19,6 +21,8 @@ namespace tavrel::kernel_parts {
 namespace {
 
 constexpr std::size_t step = 32;
+// Chosen by whether it holds a quote at all: four steps, a cache line or two.
+constexpr std::size_t chunk = 4 * step;
 constexpr std::uint8_t zero_lane = 0x80;  // a shuffle index with the top bit set yields 0
 
 // For each pattern of quotes in eight bytes (bit j set: byte j is a quote), the
@@ -91,16 +95,27 @@ __attribute__((target("avx2,popcnt"))) std::size_t translate_avx2(const std::uin
   std::size_t i = 0;
   std::size_t w = 0;
   // Every store ends within the 32 bytes of the step, so never past out + n.
-  for (; n - i >= step; i += step) {
-    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    const auto quote_bits =
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quotes)));
-    bytes = _mm256_blendv_epi8(bytes, tabs, _mm256_cmpeq_epi8(bytes, commas));
-    if (quote_bits == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + w), bytes);
-      w += step;
-    } else {
-      w += pack32(bytes, quote_bits, out + w);
+  for (; n - i >= chunk; i += chunk) {
+    __m256i bytes[chunk / step];
+    __m256i any_quote = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < chunk / step; ++k) {
+      bytes[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + k * step));
+      any_quote = _mm256_or_si256(any_quote, _mm256_cmpeq_epi8(bytes[k], quotes));
+    }
+    if (_mm256_testz_si256(any_quote, any_quote)) {
+      for (std::size_t k = 0; k < chunk / step; ++k, w += step) {
+        const __m256i converted =
+            _mm256_blendv_epi8(bytes[k], tabs, _mm256_cmpeq_epi8(bytes[k], commas));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + w), converted);
+      }
+      continue;
+    }
+    for (std::size_t k = 0; k < chunk / step; ++k) {
+      const auto quote_bits =
+          static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes[k], quotes)));
+      const __m256i converted =
+          _mm256_blendv_epi8(bytes[k], tabs, _mm256_cmpeq_epi8(bytes[k], commas));
+      w += pack32(converted, quote_bits, out + w);
     }
   }
   return w + translate_scalar(in + i, n - i, out + w);

@@ -123,3 +123,24 @@ TEST(Kernel, ASmallerOutputOnlyLimitsWhatIsTaken) {
 
 }  // namespace
 }  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// A step or a chunk without any quote takes another road than one with a
+// quote: one quote at every place of a 300-byte text with commas, and none.
+TEST(Kernel, OneQuoteAtEveryPlaceOrNone) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += i % 7 == 3 ? ',' : static_cast<char>('a' + i % 26);
+  for (const auto& kernel : usable_kernels()) {
+    expect_as_reference(kernel, text);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      std::string source = text;
+      source[at] = '"';
+      expect_as_reference(kernel, source);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrel

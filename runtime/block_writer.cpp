@@ -1,9 +1,8 @@
-// One writer thread per output, double-buffered by its caller: the file table
-// fills one buffer while this thread writes the other. The hand-off is one
-// atomic word. Each side spins briefly before it sleeps on it, because on a
-// virtual machine a sleep and the wake-up from the other core cost about as
-// much as writing the 64 KiB block (measured: 0.55 s a GiB with a mutex and
-// condition variables, about 0.46 s like this).
+// One output's block writes. Overlapped, the file table fills one buffer while
+// the writer thread writes the other, and the hand-off is one atomic word that
+// each side sleeps on (a futex): at 1 MiB blocks a wake-up costs a few
+// microseconds against the quarter millisecond a block takes to write, so a
+// spin before the sleep would only take the core from the other side.
 #include "runtime/block_writer.hpp"
 
 #include <pthread.h>
@@ -13,9 +12,6 @@
 
 namespace tavrel {
 namespace {
-
-// About the time a block takes to write; a longer spin only burns the core.
-constexpr int spins_before_sleep = 500;
 
 // The signals the main thread waits for or reacts to. A thread inherits the
 // mask of the one that creates it, so they are blocked around the creation.
@@ -35,13 +31,6 @@ class ProgramSignalsBlocked {
   sigset_t saved_;
 };
 
-// Tells the core that this is a wait, so that it lends the time to its sibling.
-inline void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 template <class Body>
 std::thread start_with_signals_blocked(Body body) {
   ProgramSignalsBlocked blocked;
@@ -50,18 +39,23 @@ std::thread start_with_signals_blocked(Body body) {
 
 }  // namespace
 
-BlockWriter::BlockWriter(const UniqueFd& fd)
-    : fd_(fd), thread_(start_with_signals_blocked([this] { run(); })) {}
+BlockWriter::BlockWriter(const SystemCalls& calls, const UniqueFd& fd, bool cut_first,
+                         bool overlapped)
+    : calls_(calls), fd_(fd), cut_pending_(cut_first) {
+  if (overlapped) thread_.emplace(start_with_signals_blocked([this] { run(); }));
+}
 
 BlockWriter::~BlockWriter() {
+  if (!thread_) return;
   wait_idle();
   phase_.store(stopping, std::memory_order_release);
   phase_.notify_one();
-  thread_.join();
+  thread_->join();
 }
 
 int BlockWriter::hand_over(std::span<const std::uint8_t> block) {
   if (int failure = wait_idle()) return failure;
+  if (!thread_) return failure_ = write_block(block);
   block_ = block;
   phase_.store(holding, std::memory_order_release);
   phase_.notify_one();
@@ -69,17 +63,12 @@ int BlockWriter::hand_over(std::span<const std::uint8_t> block) {
 }
 
 int BlockWriter::wait_idle() {
-  await_change(holding);
+  if (thread_) await_change(holding);
   return failure_;
 }
 
 // The phase once it is no longer `from`, or at once when it is not.
 BlockWriter::Phase BlockWriter::await_change(Phase from) {
-  for (int spin = 0; spin < spins_before_sleep; ++spin) {
-    const int now = phase_.load(std::memory_order_acquire);
-    if (now != from) return static_cast<Phase>(now);
-    relax();
-  }
   int now = from;
   while ((now = phase_.load(std::memory_order_acquire)) == from) {
     phase_.wait(from, std::memory_order_acquire);
@@ -99,10 +88,10 @@ void BlockWriter::run() {
 
 int BlockWriter::write_block(std::span<const std::uint8_t> block) {
   if (cut_pending_) {
-    if (int error = cut_to_zero(fd_)) return error;
+    if (int error = cut_to_zero(calls_, fd_)) return error;
     cut_pending_ = false;
   }
-  return write_all(fd_, block);
+  return write_all(calls_, fd_, block);
 }
 
 }  // namespace tavrel

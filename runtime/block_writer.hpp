@@ -1,11 +1,12 @@
-// The writer thread of one output file: full blocks go to disk behind the
-// conversion, so that the next block is converted while the last one is being
-// written. Nothing here raises; a failure is kept as its errno for the file
-// table to raise from the main thread.
+// How one output's full blocks reach the disk: in line, on the converting
+// thread, or from a writer thread of their own while the next block fills.
+// Nothing here raises; a failure is kept as its errno for the file table to
+// raise from the main thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -15,20 +16,28 @@ namespace tavrel {
 
 class BlockWriter {
  public:
-  // Starts the thread with the program's signals blocked in it, so that they
-  // keep reaching the main thread's loops. The descriptor must stay where it is
-  // and open for as long as this writer lives. Throws std::system_error when no
-  // thread can be had.
-  explicit BlockWriter(const UniqueFd& fd);
+  // With `cut_first`, the first block cuts the old file to zero before its
+  // bytes go out; a file just created needs none, and on ext4 a cut of a new
+  // file makes its close wait for all of its data to reach the disk.
+  // With `overlapped`, starts the thread with the program's signals blocked in
+  // it, so that they keep reaching the main thread's loops; throws
+  // std::system_error when no thread can be had. The descriptor must stay where
+  // it is and open for as long as this writer lives.
+  BlockWriter(const SystemCalls& calls, const UniqueFd& fd, bool cut_first, bool overlapped);
   // Finishes the block it was handed, if any, writes nothing else, then stops.
   ~BlockWriter();
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  // Waits until the block handed over before is on disk, then takes this one,
-  // whose bytes must stay put until the next hand-off or wait. The first block,
-  // even an empty one, cuts an old file to zero before its bytes go out. Gives
-  // the errno of an earlier failed write instead, and then takes nothing.
+  // Whether a block handed over is still being written after hand_over returns,
+  // so that the caller must fill another buffer meanwhile.
+  bool overlapped() const { return thread_.has_value(); }
+
+  // Waits until the block handed over before is on disk, then takes this one:
+  // in line it is written before this returns, overlapped its bytes must stay
+  // put until the next hand-off or wait. The first block, even an empty one,
+  // makes the cut. Gives the errno of an
+  // earlier failed write instead (in line: of this one), and then takes nothing.
   int hand_over(std::span<const std::uint8_t> block);
   // Waits until every block handed over is on disk; the errno of a failed
   // write, or 0.
@@ -43,13 +52,14 @@ class BlockWriter {
   void run();
   int write_block(std::span<const std::uint8_t> block);
 
+  const SystemCalls& calls_;
   const UniqueFd& fd_;
   std::atomic<int> phase_{idle};
   // Both are published by the store to phase_ that passes the block on.
   std::span<const std::uint8_t> block_;
   int failure_ = 0;          // the errno of the first failed write; nothing is written after it
-  bool cut_pending_ = true;  // the thread's own
-  std::thread thread_;       // last, so that it starts with everything above in place
+  bool cut_pending_;  // the writing side's own
+  std::optional<std::thread> thread_;  // last, so that it starts with everything above in place
 };
 
 }  // namespace tavrel

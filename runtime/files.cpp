@@ -1,7 +1,7 @@
 // The table of numbered files: block buffers, the end at 1Ah, replace on first
 // write, and the checks that keep an output from ever being an open file. The
 // host calls themselves live in host_folder; an output's full blocks are
-// written by its own thread (block_writer) while the next one fills.
+// written in line or by its own thread (block_writer) while the next one fills.
 #include "runtime/files.hpp"
 
 #include <algorithm>
@@ -19,11 +19,10 @@
 
 namespace tavrel {
 
-// Chosen by timing whole conversions of a page-cached 1 GiB file: reads of up
-// to about 96 KiB come out of the page cache four times as fast as reads of
-// 128 KiB and more on this kind of machine (0.09 s against 0.40 s a GiB), and
-// 64 KiB blocks still make the per-call cost negligible.
-const std::size_t block_size = std::size_t{64} << 10;
+// Chosen by timing whole conversions of a page-cached 1 GiB file side by side
+// (see bench/RESULTS.md): from 64 KiB up the per-block calls and hand-offs
+// count less and less, and past 1 MiB the blocks stop fitting the caches.
+const std::size_t block_size = std::size_t{1} << 20;
 
 namespace {
 
@@ -36,7 +35,7 @@ struct OpenFile {
   std::string full_name;  // as opened: a second open for output compares it byte for byte
   FileIdentity identity;  // ... and then this, so that no other name gets past
   std::unique_ptr<std::uint8_t[]> buffer;           // the one being filled or read
-  std::unique_ptr<std::uint8_t[]> spare = nullptr;  // output: the one the writer may hold
+  std::unique_ptr<std::uint8_t[]> spare = nullptr;  // output: the one a writer thread may hold
   std::size_t held = 0;                             // bytes in the buffer
   std::size_t next = 0;                             // input: the next byte to deliver
   bool end_flag = false;                            // input: nothing left to deliver; stays set
@@ -56,10 +55,17 @@ bool valid_number(int number) { return number >= 1 && number <= highest_number; 
 }  // namespace
 
 struct FileTable::State {
+  const SystemCalls& calls;
   HostFolder drive_c;
+  bool overlap_writes;  // outputs get a writer thread
   std::array<std::optional<OpenFile>, highest_number + 1> files;  // [0] is never used
 
-  explicit State(const std::string& folder) : drive_c(folder) {}
+  State(const std::string& folder, BlockWriting writing, const SystemCalls& host_calls)
+      : calls(host_calls),
+        drive_c(folder, LinkRoad::kernel, host_calls),
+        overlap_writes(writing == BlockWriting::overlapped ||
+                       (writing == BlockWriting::by_usable_cpus &&
+                        writer_thread_can_overlap(host_calls))) {}
 
   OpenFile& opened(int number) {
     if (!valid_number(number) || !files[number]) raise_error(illegal_function_call);
@@ -82,7 +88,7 @@ struct FileTable::State {
 
   void refill(int number, OpenFile& file) {
     if (file.physical_end) return;
-    const auto got = read_some(file.fd, {file.buffer.get(), block_size});
+    const auto got = read_some(calls, file.fd, {file.buffer.get(), block_size});
     if (got.error) fail(number, got.error, FileStep::read);
     file.held = got.bytes;
     file.next = 0;
@@ -90,14 +96,15 @@ struct FileTable::State {
   }
 
   // The buffer goes to the writer, which applies the pending truncation first,
-  // so an existing file is replaced and never partly overwritten; filling goes
-  // on in the buffer the writer has finished with. A failed write of an earlier
-  // block is raised here, before anything more is handed over.
+  // so an existing file is replaced and never partly overwritten. Overlapped,
+  // filling goes on in the buffer the writer thread has finished with, and a
+  // failed write of an earlier block is raised here, before anything more is
+  // handed over.
   void hand_over(int number, OpenFile& file) {
     if (int error = file.writer->hand_over({file.buffer.get(), file.held})) {
       fail(number, error, FileStep::write);
     }
-    std::swap(file.buffer, file.spare);
+    if (file.writer->overlapped()) std::swap(file.buffer, file.spare);
     file.held = 0;
   }
 
@@ -109,12 +116,14 @@ struct FileTable::State {
 
   // The writer refers to the descriptor in its slot, so it starts only once the
   // file has its place in the table.
-  void start_writer(int number) {
+  void start_writer(int number, bool cut_first) {
     OpenFile& file = *files[number];
-    file.spare = new_buffer();
-    if (!file.spare) fail_to_start(number);
+    if (overlap_writes) {
+      file.spare = new_buffer();
+      if (!file.spare) fail_to_start(number);
+    }
     try {
-      file.writer = std::make_unique<BlockWriter>(file.fd);
+      file.writer = std::make_unique<BlockWriter>(calls, file.fd, cut_first, overlap_writes);
     } catch (const std::system_error&) {
       fail_to_start(number);
     }
@@ -135,8 +144,9 @@ struct FileTable::State {
   }
 };
 
-FileTable::FileTable(const std::string& drive_c_folder)
-    : state_(std::make_unique<State>(drive_c_folder)) {}
+FileTable::FileTable(const std::string& drive_c_folder, BlockWriting writing,
+                     const SystemCalls& calls)
+    : state_(std::make_unique<State>(drive_c_folder, writing, calls)) {}
 
 // Without close_all_files the partly filled buffers are dropped, as they always
 // were. A block already handed to a writer is finished first: the program went
@@ -161,13 +171,16 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   if (output) state_->refuse_same_file(full, &host.identity);
   // The mode is checked here and not left to the open, which root passes.
   if (output && host.read_only && !host.created) raise_error(path_file_access_error);
-  if (int error = lock_file(host.fd, mode)) raise_host_error(error, FileStep::lock);
+  if (int error = lock_file(state_->calls, host.fd, mode)) {
+    raise_host_error(error, FileStep::lock);
+  }
+  if (!output) advise_sequential(state_->calls, host.fd);
 
   std::unique_ptr<std::uint8_t[]> buffer = new_buffer();
   if (!buffer) raise_error(out_of_memory);
   state_->files[number] =
       OpenFile{mode, std::move(host.fd), std::move(full), host.identity, std::move(buffer)};
-  if (output) state_->start_writer(number);
+  if (output) state_->start_writer(number, !host.created);
 }
 
 bool FileTable::file_at_end(int number) {
@@ -229,7 +242,7 @@ void FileTable::commit(int number, std::size_t count) {
 std::int64_t FileTable::file_length(int number) {
   OpenFile& file = state_->opened(number);
   if (file.mode == FileMode::sequential_output) state_->write_out(number, file);
-  const auto length = length_keeping_position(file.fd);
+  const auto length = length_of(state_->calls, file.fd);
   if (length.error) state_->fail(number, length.error, FileStep::position);
   return length.bytes;
 }
@@ -242,7 +255,7 @@ void FileTable::close_all_files() {
       state_->write_out(number, *slot);
       slot->writer.reset();
     }
-    const int error = slot->fd.close();
+    const int error = close_file(state_->calls, slot->fd);
     slot.reset();
     if (error) raise_host_error(error, FileStep::close);
   }

@@ -14,6 +14,16 @@ namespace tavrel {
 
 enum class FileMode { sequential_input, sequential_output };
 
+// How an output's full blocks go to disk.
+enum class BlockWriting {
+  by_usable_cpus,  // in line where the process may use one CPU, else overlapped
+  in_line,         // written by the converting thread itself, before it goes on
+  overlapped,      // written by a thread of the output's own while the next block fills
+};
+
+class SystemCalls;
+const SystemCalls& host_system_calls();
+
 // The size of each open file's block buffer. Large blocks are what makes a copy
 // fast; the byte-level behaviour (replace on first write, end at 1Ah) is the same
 // for any size.
@@ -22,8 +32,10 @@ extern const std::size_t block_size;
 class FileTable {
  public:
   // drive_c_folder is the host folder that stands for drive C:; its current
-  // folder is the root.
-  explicit FileTable(const std::string& drive_c_folder = ".");
+  // folder is the root. Every call on a file goes through `calls`.
+  explicit FileTable(const std::string& drive_c_folder = ".",
+                     BlockWriting writing = BlockWriting::by_usable_cpus,
+                     const SystemCalls& calls = host_system_calls());
   ~FileTable();  // closes descriptors without writing anything out
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;

@@ -2,11 +2,12 @@
 // first write, block edges, the end at 1Ah, lookups ignoring case, and every
 // refusal with its number. Failures that need a changed process (limits, another
 // user, a FIFO that could block) run in a forked child. An output's blocks reach
-// the disk from its writer thread, so a block handed over is awaited, never
-// assumed to be there.
+// the disk in line or from its writer thread, so a block handed over is
+// awaited, never assumed to be there.
 #include "runtime/files.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -205,13 +206,13 @@ INSTANTIATE_TEST_SUITE_P(Writers, BlockEdges,
 // ---- output: many blocks through the writer thread ----------------------------
 
 TEST_F(FilesTest, ManyBlocksArriveInOrderOverALongerOldFile) {
-  const std::string bytes = pattern(300 * block_size + 123);
-  folder.write("OUT.TXT", std::string(400 * block_size, 'x'));
+  const std::string bytes = pattern(12 * block_size + 123);
+  folder.write("OUT.TXT", std::string(16 * block_size, 'x'));
   files.open_file("OUT.TXT", 2, sequential_output);
-  write_through_room(files, 2, std::string_view(bytes).substr(0, 150 * block_size + 7));
+  write_through_room(files, 2, std::string_view(bytes).substr(0, 6 * block_size + 7));
   // The length waits for every block handed over, and for the partial one too.
-  EXPECT_EQ(files.file_length(2), static_cast<std::int64_t>(150 * block_size + 7));
-  write_through_room(files, 2, std::string_view(bytes).substr(150 * block_size + 7));
+  EXPECT_EQ(files.file_length(2), static_cast<std::int64_t>(6 * block_size + 7));
+  write_through_room(files, 2, std::string_view(bytes).substr(6 * block_size + 7));
   files.close_all_files();
   const std::string stored = folder.read("OUT.TXT");
   EXPECT_EQ(stored.size(), bytes.size());
@@ -220,26 +221,73 @@ TEST_F(FilesTest, ManyBlocksArriveInOrderOverALongerOldFile) {
                                                 bytes.end()).first - stored.begin();
 }
 
+constexpr BlockWriting both_ways[] = {BlockWriting::in_line, BlockWriting::overlapped};
+
 TEST_F(FilesTest, ATableDroppedUnclosedKeepsTheBlocksHandedOverAndNoMore) {
   const std::string bytes = pattern(2 * block_size + 10);
-  folder.write("OUT.TXT", "old");
-  {
-    FileTable dropped(folder.path().string());
-    dropped.open_file("OUT.TXT", 2, sequential_output);
-    dropped.write_file_text(2, bytes);  // two blocks handed over, ten bytes still held
+  for (BlockWriting writing : both_ways) {
+    folder.write("OUT.TXT", "old");
+    {
+      FileTable dropped(folder.path().string(), writing);
+      dropped.open_file("OUT.TXT", 2, sequential_output);
+      dropped.write_file_text(2, bytes);  // two blocks handed over, ten bytes still held
+    }
+    EXPECT_TRUE(folder.read("OUT.TXT") == bytes.substr(0, 2 * block_size));
+    files.open_file("OUT.TXT", 2, sequential_output);  // the lock went with the descriptor
+    files.close_all_files();
   }
-  EXPECT_TRUE(folder.read("OUT.TXT") == bytes.substr(0, 2 * block_size));
-  files.open_file("OUT.TXT", 2, sequential_output);  // the lock went with the descriptor
+}
+
+// The threads of this process, by their folders in /proc.
+std::set<fs::path> threads() {
+  std::set<fs::path> found;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) found.insert(task.path());
+  return found;
+}
+
+// How many threads an output starts in a table writing as asked, in a child of
+// its own; with `one_cpu` the child may only run on the first CPU it has.
+int threads_started_by_an_output(const Folder& folder, bool one_cpu,
+                                 BlockWriting writing = BlockWriting::by_usable_cpus) {
+  return in_child([&] {
+    if (one_cpu) {
+      cpu_set_t set;
+      if (sched_getaffinity(0, sizeof set, &set) != 0) return 251;
+      int first = 0;
+      while (!CPU_ISSET(first, &set)) ++first;
+      CPU_ZERO(&set);
+      CPU_SET(first, &set);
+      if (sched_setaffinity(0, sizeof set, &set) != 0) return 251;
+    }
+    const auto before = threads();
+    FileTable files(folder.path().string(), writing);
+    files.open_file("OUT.TXT", 2, sequential_output);
+    const std::string bytes = pattern(3 * block_size + 5);
+    files.write_file_text(2, bytes);
+    const auto started = threads().size() - before.size();
+    files.close_all_files();
+    return folder.read("OUT.TXT") == bytes ? static_cast<int>(started) : 240;
+  });
+}
+
+TEST_F(FilesTest, OnOneCpuTheConvertingThreadWritesItsOwnBlocks) {
+  EXPECT_EQ(threads_started_by_an_output(folder, true), 0);
+  // Chosen, not found out: the same table on the same CPU set can still overlap.
+  EXPECT_EQ(threads_started_by_an_output(folder, true, BlockWriting::overlapped), 1);
+  EXPECT_EQ(threads_started_by_an_output(folder, false, BlockWriting::in_line), 0);
+}
+
+TEST_F(FilesTest, OnMoreCpusAnOutputHasAWriterThread) {
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  if (CPU_COUNT(&set) < 2) GTEST_SKIP() << "this process may use one CPU only";
+  EXPECT_EQ(threads_started_by_an_output(folder, false), 1);
 }
 
 // The main thread alone must see the signals that end a run: the writer has
 // them blocked, and the main thread's own mask is as it was.
 TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
-  const auto tasks = [] {
-    std::set<fs::path> found;
-    for (const auto& task : fs::directory_iterator("/proc/self/task")) found.insert(task.path());
-    return found;
-  };
+  const auto tasks = threads;
   const auto blocked = [](const fs::path& task) {
     std::ifstream status(task / "status");
     for (std::string line; std::getline(status, line);) {
@@ -252,7 +300,7 @@ TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
     const unsigned long long program_signals =
         bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP) | bit(SIGWINCH);
     const auto before = tasks();
-    FileTable files(folder.path().string());
+    FileTable files(folder.path().string(), BlockWriting::overlapped);
     files.open_file("OUT.TXT", 2, sequential_output);
     const auto after = tasks();
     std::vector<fs::path> started;
@@ -543,25 +591,27 @@ TEST_F(FilesTest, DiskFullKeepsWhatWasWrittenAndClosesTheOutput) {
       {"at the close", block_size / 2, block_size / 4},
   };
   for (const auto& c : cases) {
-    const std::string bytes = pattern(c.written);
-    const int code = in_child([&] {
-      signal(SIGXFSZ, SIG_IGN);  // the write is refused with EFBIG instead
-      const rlimit limit{c.limit, c.limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
-      FileTable files(folder.path().string());
-      files.open_file("OUT.TXT", 2, sequential_output);
-      const ErrorNumber failed = failure_of([&] {
-        files.write_file_text(2, bytes);
-        files.close_all_files();
+    for (BlockWriting writing : both_ways) {
+      const std::string bytes = pattern(c.written);
+      const int code = in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);  // the write is refused with EFBIG instead
+        const rlimit limit{c.limit, c.limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
+        FileTable files(folder.path().string(), writing);
+        files.open_file("OUT.TXT", 2, sequential_output);
+        const ErrorNumber failed = failure_of([&] {
+          files.write_file_text(2, bytes);
+          files.close_all_files();
+        });
+        if (files.is_open(2)) return 252;
+        files.close_all_files();  // nothing left to fail on
+        return static_cast<int>(failed);
       });
-      if (files.is_open(2)) return 252;
-      files.close_all_files();  // nothing left to fail on
-      return static_cast<int>(failed);
-    });
-    EXPECT_EQ(code, disk_full) << c.when;
-    const std::string stored = folder.read("OUT.TXT");
-    EXPECT_EQ(stored.size(), c.limit) << c.when;
-    EXPECT_TRUE(stored == bytes.substr(0, stored.size())) << c.when;
+      EXPECT_EQ(code, disk_full) << c.when;
+      const std::string stored = folder.read("OUT.TXT");
+      EXPECT_EQ(stored.size(), c.limit) << c.when;
+      EXPECT_TRUE(stored == bytes.substr(0, stored.size())) << c.when;
+    }
   }
 }
 
@@ -590,7 +640,7 @@ TEST_F(FilesTest, AFailureInTheWriterIsRaisedAtTheNextStepAndNothingFollowsIt) {
       sigaction(SIGXFSZ, &note, nullptr);
       rlimit limit{block_size, RLIM_INFINITY};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
-      FileTable files(folder.path().string());
+      FileTable files(folder.path().string(), BlockWriting::overlapped);
       files.open_file("OUT.TXT", 2, sequential_output);
       files.write_file_text(2, bytes);  // the second block goes to the writer, and fails
       if (!eventually([] { return file_size_exceeded.load(); })) return 243;

@@ -170,11 +170,13 @@ FileStep opening_step(FileMode mode, bool create) {
 // Drive C:'s folder and the road that opens every path beneath it, so that no
 // link leads out.
 struct Beneath {
+  const SystemCalls& calls;
   int root;
   LinkRoad road;
 
   UniqueFd open(const std::string& path, int flags, mode_t mode = 0) const {
-    return UniqueFd(open_beneath(root, path.empty() ? "." : path, flags, mode, road));
+    return UniqueFd(retry_eintr(
+        [&] { return calls.open_beneath(root, path.empty() ? "." : path, flags, mode, road); }));
   }
 
   // The folder that the host names found so far lead to.
@@ -252,9 +254,10 @@ void UniqueFd::reset() {
   errno = saved_errno;
 }
 
-HostFolder::HostFolder(const std::string& path, LinkRoad road)
+HostFolder::HostFolder(const std::string& path, LinkRoad road, const SystemCalls& calls)
     : root_(retry_eintr([&] { return ::open(path.c_str(), folder_flags); })),
-      road_(root_ ? road_beneath(root_.get(), road) : road) {}
+      road_(root_ ? road_beneath(root_.get(), road) : road),
+      calls_(calls) {}
 
 HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   // Only C: has a folder: a name on another drive is a path that is not there.
@@ -265,7 +268,7 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
 
   // Each folder on the way is reached from the root again, so that a link in
   // it may lead anywhere beneath the root, also up and into another folder.
-  const Beneath drive{root_.get(), road_};
+  const Beneath drive{calls_, root_.get(), road_};
   std::string path;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const auto host_name = host_name_for(drive.enter(path).get(), parts[i]);
@@ -275,26 +278,27 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   return open_in(drive, path, parts.back(), mode);
 }
 
-int lock_file(const UniqueFd& fd, FileMode mode) {
+int lock_file(const SystemCalls& calls, const UniqueFd& fd, FileMode mode) {
   struct flock lock {};
   lock.l_type = mode == FileMode::sequential_input ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
-  if (retry_eintr([&] { return fcntl(fd.get(), F_OFD_SETLK, &lock); }) == 0) return 0;
+  if (retry_eintr([&] { return calls.lock(fd.get(), &lock); }) == 0) return 0;
   // A file system without such locks still holds files: the lock only keeps
   // other programs out, so its absence is no failure.
   if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return 0;
   return errno;
 }
 
-ReadResult read_some(const UniqueFd& fd, std::span<std::uint8_t> into) {
-  const ssize_t got = retry_eintr([&] { return ::read(fd.get(), into.data(), into.size()); });
+ReadResult read_some(const SystemCalls& calls, const UniqueFd& fd, std::span<std::uint8_t> into) {
+  const ssize_t got = retry_eintr([&] { return calls.read(fd.get(), into.data(), into.size()); });
   if (got < 0) return {0, errno};
   return {static_cast<std::size_t>(got), 0};
 }
 
-int write_all(const UniqueFd& fd, std::span<const std::uint8_t> bytes) {
+int write_all(const SystemCalls& calls, const UniqueFd& fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = retry_eintr([&] { return ::write(fd.get(), bytes.data(), bytes.size()); });
+    const ssize_t put =
+        retry_eintr([&] { return calls.write(fd.get(), bytes.data(), bytes.size()); });
     if (put < 0) return errno;
     if (put == 0) return ENOSPC;
     // A write cut short by a signal goes on with the rest; one cut short by a
@@ -304,22 +308,32 @@ int write_all(const UniqueFd& fd, std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
-int cut_to_zero(const UniqueFd& fd) {
-  // An empty file needs no cut, and on ext4 a truncate of a new file makes its
-  // close wait for all of the data to reach the disk.
-  struct stat st {};
-  if (fstat(fd.get(), &st) == 0 && st.st_size == 0) return 0;
-  if (retry_eintr([&] { return ftruncate(fd.get(), 0); }) != 0) return errno;
+int cut_to_zero(const SystemCalls& calls, const UniqueFd& fd) {
+  if (retry_eintr([&] { return calls.ftruncate(fd.get(), 0); }) != 0) return errno;
   return 0;
 }
 
-LengthResult length_keeping_position(const UniqueFd& fd) {
-  const off_t here = lseek(fd.get(), 0, SEEK_CUR);
-  if (here < 0) return {0, errno};
-  const off_t end = lseek(fd.get(), 0, SEEK_END);
-  if (end < 0) return {0, errno};
-  if (lseek(fd.get(), here, SEEK_SET) < 0) return {0, errno};
-  return {static_cast<std::int64_t>(end), 0};
+LengthResult length_of(const SystemCalls& calls, const UniqueFd& fd) {
+  struct stat st {};
+  if (retry_eintr([&] { return calls.fstat(fd.get(), &st); }) != 0) return {0, errno};
+  return {static_cast<std::int64_t>(st.st_size), 0};
+}
+
+int close_file(const SystemCalls& calls, UniqueFd& fd) {
+  const int raw = fd.release();
+  if (raw < 0) return 0;
+  // Linux releases the descriptor even when close reports EINTR: never retry it.
+  if (calls.close(raw) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+// Measured side by side with 1 MiB blocks: on one CPU a second thread only
+// takes turns with the conversion (about twice the time of writing in line);
+// on two or more it overlaps the writes, which pays on a disk file system.
+bool writer_thread_can_overlap(const SystemCalls& calls) { return calls.usable_cpus() > 1; }
+
+void advise_sequential(const SystemCalls& calls, const UniqueFd& fd) {
+  calls.advise_sequential(fd.get());
 }
 
 }  // namespace tavrel

@@ -14,6 +14,7 @@
 #include "runtime/beneath.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
+#include "runtime/system_calls.hpp"
 
 namespace tavrel {
 
@@ -79,7 +80,8 @@ class HostFolder {
   // Never fails: a folder that cannot be opened makes every open on C: fail as
   // a drive whose current folder cannot be read. Tests ask for the walk to see
   // the road that kernels without openat2 take.
-  explicit HostFolder(const std::string& path, LinkRoad road = LinkRoad::kernel);
+  explicit HostFolder(const std::string& path, LinkRoad road = LinkRoad::kernel,
+                      const SystemCalls& calls = host_system_calls());
 
   // Finds the full name's file component by component, ignoring the case of a
   // to z, each byte above 7Fh as the UTF-8 of its code page 437 character, and
@@ -92,24 +94,32 @@ class HostFolder {
  private:
   UniqueFd root_;
   LinkRoad road_;
+  const SystemCalls& calls_;
 };
 
-// Descriptor calls. Each retries EINTR and gives back the errno of a failure
-// (0 for success), so that the caller can close the file before raising.
-int lock_file(const UniqueFd& fd, FileMode mode);
+// Descriptor calls, each through the system calls given. Each retries EINTR
+// and gives back the errno of a failure (0 for success), so that the caller can
+// close the file before raising.
+int lock_file(const SystemCalls& calls, const UniqueFd& fd, FileMode mode);
 struct ReadResult {
   std::size_t bytes = 0;  // 0 only at the physical end
   int error = 0;
 };
-ReadResult read_some(const UniqueFd& fd, std::span<std::uint8_t> into);
+ReadResult read_some(const SystemCalls& calls, const UniqueFd& fd, std::span<std::uint8_t> into);
 // Every byte or a failure: a write that stops short counts as a full disk.
-int write_all(const UniqueFd& fd, std::span<const std::uint8_t> bytes);
-int cut_to_zero(const UniqueFd& fd);
+int write_all(const SystemCalls& calls, const UniqueFd& fd, std::span<const std::uint8_t> bytes);
+int cut_to_zero(const SystemCalls& calls, const UniqueFd& fd);
 struct LengthResult {
   std::int64_t bytes = 0;
   int error = 0;
 };
-// The size by the position of the end; the position is put back afterwards.
-LengthResult length_keeping_position(const UniqueFd& fd);
+// The size the file system reports, in one call; the position does not move.
+LengthResult length_of(const SystemCalls& calls, const UniqueFd& fd);
+// Closes now and gives the close's errno (0 when it went well).
+int close_file(const SystemCalls& calls, UniqueFd& fd);
+// Hints for the file table: whether an output's blocks may go to disk from a
+// thread of their own, and that a source is read once from start to end.
+bool writer_thread_can_overlap(const SystemCalls& calls);
+void advise_sequential(const SystemCalls& calls, const UniqueFd& fd);
 
 }  // namespace tavrel

@@ -292,9 +292,11 @@ TEST(Faults, SignalDuringALargeConversionClosesTheFiles) {
     const auto size = fs::file_size(folder / "OUT.TXT", ec);
     return ec ? 0 : size;
   };
-  while (written() < (1u << 20) && std::chrono::steady_clock::now() < deadline) {
+  bool under_way = false;
+  while (!(under_way = written() >= (1u << 20)) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  ASSERT_TRUE(under_way) << "the conversion never got under way";
   kill(run.pid, SIGTERM);
   EXPECT_EQ(run.exit_code(), 128 + SIGTERM);
   const auto size = fs::file_size(folder / "OUT.TXT");
@@ -302,20 +304,41 @@ TEST(Faults, SignalDuringALargeConversionClosesTheFiles) {
   EXPECT_LT(size, std::uintmax_t{8} << 30);
 }
 
+// The records of a large source, then a sparse tail of zeros: large enough to
+// be cut while it is read, quick to make. The output must show that the cut
+// came during the conversion: what was read by then, and no more.
 TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
   TempFolder folder;
-  const std::string source = big_csv(64 << 20);
-  folder.write("data.csv", source);
+  const std::string head = big_csv(3 << 20);
+  const std::uintmax_t full_size = std::uintmax_t{2} << 30;
+  folder.write("data.csv", head);
+  fs::resize_file(folder / "data.csv", full_size);
+  bool cut_while_converting = false;
   std::thread shrink([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::error_code ec;
-    while (!fs::exists(folder / "OUT.TXT", ec)) std::this_thread::yield();
-    truncate((folder / "data.csv").c_str(), 3 << 20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto size = fs::file_size(folder / "OUT.TXT", ec);
+      if (!ec && size > 0) {
+        cut_while_converting = truncate((folder / "data.csv").c_str(), 3 << 20) == 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   });
   const auto r = run_keys(folder, "\rdata.csv\rout.txt\r");
   shrink.join();
+  ASSERT_TRUE(cut_while_converting) << "the output never had a block";
   EXPECT_EQ(r.exit_code, 0) << r.out;
+
+  // The converted records, then as many zeros as were read of the tail.
+  const std::string records = convert_reference(head);
   const std::string written = folder.read("OUT.TXT");
-  EXPECT_EQ(written, convert_reference(source).substr(0, written.size()));
+  ASSERT_LT(written.size(), records.size() + (full_size - head.size()))
+      << "the whole source was read: the cut came after the conversion";
+  const std::size_t from_head = std::min(written.size(), records.size());
+  EXPECT_TRUE(written.compare(0, from_head, records, 0, from_head) == 0);
+  EXPECT_EQ(written.find_first_not_of('\0', from_head), std::string::npos);
 }
 
 }  // namespace

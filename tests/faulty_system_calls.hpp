@@ -1,0 +1,115 @@
+// For tests: the host's system calls with one of them made to misbehave. Every
+// call of the file layer is counted from 1, on whichever thread it comes; the
+// call whose number is asked for meets the fault, if the fault can happen to
+// that kind of call, and every other call goes through untouched.
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <optional>
+#include <string_view>
+
+#include "runtime/system_calls.hpp"
+
+namespace tavrel::testing {
+
+enum class Fault { eio, enospc, efbig, eintr, short_read, short_write };
+enum class CallKind { open, read, write, fstat, ftruncate, lock, close };
+
+inline std::string_view name_of(Fault f) {
+  constexpr std::string_view names[] = {"EIO", "ENOSPC", "EFBIG", "EINTR", "short read",
+                                        "short write"};
+  return names[static_cast<int>(f)];
+}
+
+inline std::string_view name_of(CallKind k) {
+  constexpr std::string_view names[] = {"open", "read", "write", "fstat", "ftruncate", "lock",
+                                        "close"};
+  return names[static_cast<int>(k)];
+}
+
+class FaultySystemCalls final : public SystemCalls {
+ public:
+  // fail_at 0 counts the calls of a clean run.
+  FaultySystemCalls(int fail_at, Fault fault) : fail_at_(fail_at), fault_(fault) {}
+
+  int calls_made() const { return count_; }
+  // The kind of call that met the fault, if one did.
+  std::optional<CallKind> struck() const {
+    return struck_ < 0 ? std::nullopt : std::optional(static_cast<CallKind>(struck_.load()));
+  }
+
+  int open_beneath(int root, const std::string& path, int flags, mode_t mode,
+                   LinkRoad road) const override {
+    if (const Strike s = strike(CallKind::open); s.error) return refuse(s.error);
+    return host().open_beneath(root, path, flags, mode, road);
+  }
+  ssize_t read(int fd, void* into, std::size_t count) const override {
+    const Strike s = strike(CallKind::read);
+    if (s.error) return refuse(s.error);
+    return host().read(fd, into, s.shortened ? shorter(count) : count);
+  }
+  ssize_t write(int fd, const void* bytes, std::size_t count) const override {
+    const Strike s = strike(CallKind::write);
+    if (s.error) return refuse(s.error);
+    return host().write(fd, bytes, s.shortened ? shorter(count) : count);
+  }
+  int fstat(int fd, struct ::stat* info) const override {
+    if (const Strike s = strike(CallKind::fstat); s.error) return refuse(s.error);
+    return host().fstat(fd, info);
+  }
+  int ftruncate(int fd, off_t length) const override {
+    if (const Strike s = strike(CallKind::ftruncate); s.error) return refuse(s.error);
+    return host().ftruncate(fd, length);
+  }
+  int lock(int fd, ::flock* lock) const override {
+    if (const Strike s = strike(CallKind::lock); s.error) return refuse(s.error);
+    return host().lock(fd, lock);
+  }
+  // As on Linux, the descriptor is gone whatever close reports.
+  int close(int fd) const override {
+    const Strike s = strike(CallKind::close);
+    const int result = host().close(fd);
+    return s.error ? refuse(s.error) : result;
+  }
+  int usable_cpus() const override { return host().usable_cpus(); }
+  void advise_sequential(int fd) const override { host().advise_sequential(fd); }
+
+ private:
+  struct Strike {
+    int error = 0;           // the errno to fail with
+    bool shortened = false;  // or: come back with fewer bytes than asked
+  };
+
+  static const SystemCalls& host() { return host_system_calls(); }
+  static int refuse(int errno_value) {
+    errno = errno_value;
+    return -1;
+  }
+  static std::size_t shorter(std::size_t count) { return count > 1 ? count / 3 : count; }
+
+  // Counts the call, and says what it meets.
+  Strike strike(CallKind kind) const {
+    if (++count_ != fail_at_) return {};
+    Strike s;
+    switch (fault_) {
+      case Fault::eio: s.error = EIO; break;
+      case Fault::enospc: s.error = ENOSPC; break;
+      case Fault::efbig: s.error = EFBIG; break;
+      case Fault::eintr: s.error = EINTR; break;
+      case Fault::short_read: s.shortened = kind == CallKind::read; break;
+      case Fault::short_write: s.shortened = kind == CallKind::write; break;
+    }
+    if (s.error || s.shortened) struck_ = static_cast<int>(kind);
+    return s;
+  }
+
+  const int fail_at_;
+  const Fault fault_;
+  mutable std::atomic<int> count_{0};
+  mutable std::atomic<int> struck_{-1};
+};
+
+}  // namespace tavrel::testing
