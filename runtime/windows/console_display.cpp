@@ -192,6 +192,8 @@ std::unique_ptr<KeySource> ConsoleDisplay::keys(const Console& con) {
 void ConsoleDisplay::restore(const Console& final_picture) {
   State& s = *state_;
   if (s.restored) return;
+  // What the run wrote last (the thank-you line, a report) may not be drawn yet.
+  show(final_picture);
   s.restored = true;
   if (s.user_input_mode) SetConsoleMode(s.input, *s.user_input_mode);
   SetConsoleMode(s.output, s.user_output_mode);
