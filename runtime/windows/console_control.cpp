@@ -1,0 +1,71 @@
+// SetConsoleCtrlHandler: the handler notes the event and wakes the key wait;
+// the run ends from ordinary code, in check_signals.
+#include "runtime/windows/console_control.hpp"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "runtime/fatal.hpp"
+#include "runtime/signals.hpp"
+
+namespace tavrel {
+namespace {
+
+std::atomic<int> arrived{0};
+std::atomic<bool> typed_ctrl_c{false};
+HANDLE wake_event = nullptr;  // auto-reset: one wake per wait
+
+// Windows ends the process as soon as the handler returns from a close,
+// logoff or shutdown event, and in any case after about five seconds. So the
+// handler waits here while the main thread closes the files, puts the console
+// back and exits the process itself with 129, which ends this thread too.
+constexpr DWORD closing_grace_ms = 4500;
+
+void note(int signal_number) {
+  int expected = 0;
+  arrived.compare_exchange_strong(expected, signal_number);
+  if (wake_event) SetEvent(wake_event);
+}
+
+BOOL WINAPI on_control(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      typed_ctrl_c = true;
+      if (wake_event) SetEvent(wake_event);
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      note(break_signal);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      note(close_signal);
+      Sleep(closing_grace_ms);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void install_signal_handlers() {
+  if (!wake_event) wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  SetConsoleCtrlHandler(on_control, TRUE);
+}
+
+int pending_signal() { return arrived.load(); }
+
+// No descriptor to poll on this host: the key wait uses control_wake_event.
+int signal_wake_fd() { return -1; }
+
+void check_signals() {
+  if (int s = pending_signal()) end_on_signal(s);
+}
+
+void* control_wake_event() { return wake_event; }
+
+bool take_typed_ctrl_c() { return typed_ctrl_c.exchange(false); }
+
+}  // namespace tavrel

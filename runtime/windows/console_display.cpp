@@ -1,0 +1,208 @@
+// The model drawn on the Windows console: one WriteConsoleOutputW of the whole
+// window per picture, code page 437 bytes as their Unicode characters in light
+// grey on black, the cursor's position, visibility and size.
+#include "runtime/windows/console_display.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "runtime/cp437.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/terminal.hpp"  // DrawThrottle
+#include "runtime/windows/console_keys.hpp"
+
+namespace tavrel {
+namespace {
+
+constexpr WORD light_grey_on_black = 0x07;
+// Smaller than this, the picture cannot show the frame whole.
+constexpr int needed_columns = screen_columns;
+constexpr int needed_rows = window_bottom;
+constexpr std::string_view size_notice = "tavrel needs a console window of 80 by 24";
+// Cursor sizes in percent of the cell: the insert shape a block, the overwrite
+// shape an underline.
+constexpr DWORD block_cursor = 100;
+constexpr DWORD underline_cursor = 25;
+constexpr DWORD window_input_only = ENABLE_WINDOW_INPUT;  // processed input, line and echo off
+
+struct Window {
+  SHORT left = 0;
+  SHORT top = 0;
+  int columns = 0;
+  int rows = 0;
+  int buffer_rows = 0;
+  bool too_small() const { return columns < needed_columns || rows < needed_rows; }
+};
+
+std::optional<Window> window_of(HANDLE output) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(output, &info)) return std::nullopt;
+  const SMALL_RECT& w = info.srWindow;
+  return Window{w.Left, w.Top, w.Right - w.Left + 1, w.Bottom - w.Top + 1, info.dwSize.Y};
+}
+
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool shows_blank(std::uint8_t byte) { return cp437_to_unicode(byte) == U' '; }
+
+CHAR_INFO cell_of(char32_t ch) {
+  CHAR_INFO cell{};
+  cell.Char.UnicodeChar = static_cast<WCHAR>(ch);  // code page 437 lies in the basic plane
+  cell.Attributes = light_grey_on_black;
+  return cell;
+}
+
+// The whole window: the model from the top-left corner, as much as fits, the
+// rest blank, and the notice on the last row when the window is too small.
+std::vector<CHAR_INFO> picture_cells(const Console& con, const Window& w) {
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(w.columns) * w.rows, cell_of(U' '));
+  const int rows = std::min(screen_rows, w.rows);
+  const int columns = std::min(screen_columns, w.columns);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      cells[static_cast<std::size_t>(r) * w.columns + c] = cell_of(cp437_to_unicode(con.cells[r][c]));
+    }
+  }
+  if (w.too_small()) {
+    const std::size_t notice_start = static_cast<std::size_t>(w.rows - 1) * w.columns;
+    std::fill_n(cells.begin() + notice_start, w.columns, cell_of(U' '));
+    const auto fits = std::min<std::size_t>(size_notice.size(), w.columns);
+    for (std::size_t i = 0; i < fits; ++i) cells[notice_start + i] = cell_of(size_notice[i]);
+  }
+  return cells;
+}
+
+// The terminal's rule (look_of): half the cell's height or taller is a block.
+DWORD cursor_size_for(CursorShape shape) {
+  return shape.start <= shape.stop / 2 ? block_cursor : underline_cursor;
+}
+
+// The last row of the model that shows anything, 0 when none does.
+int last_shown_row(const Console& con) {
+  int last = 0;
+  for (int r = 0; r < screen_rows; ++r) {
+    if (!std::all_of(con.cells[r].begin(), con.cells[r].end(), shows_blank)) last = r + 1;
+  }
+  return last;
+}
+
+}  // namespace
+
+struct ConsoleDisplay::State {
+  HANDLE output = INVALID_HANDLE_VALUE;
+  HANDLE input = INVALID_HANDLE_VALUE;
+  CONSOLE_CURSOR_INFO user_cursor{};
+  DWORD user_output_mode = 0;
+  std::optional<DWORD> user_input_mode;  // only when the input could be set up
+  std::optional<CursorShape> first_shape;  // the model's shape at the first draw
+  bool own_shape = false;  // the model's shape is shown instead of the user's
+  bool restored = false;
+  DrawThrottle throttle;
+  Console last_shown;
+
+  ~State() {
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+  }
+};
+
+namespace {
+
+using State = ConsoleDisplay::State;
+
+// The user's size stays until the model's shape first differs from the one it
+// started with, as on a terminal.
+DWORD cursor_size(State& s, const Console& con) {
+  if (!s.first_shape) s.first_shape = con.shape;
+  if (!s.own_shape && con.shape == *s.first_shape) return s.user_cursor.dwSize;
+  s.own_shape = true;
+  return cursor_size_for(con.shape);
+}
+
+void place_cursor(State& s, const Console& con, const Window& w) {
+  const int notice_row = w.too_small() ? w.rows : 0;
+  const bool fits = con.row <= w.rows && con.column <= w.columns && con.row != notice_row;
+  const bool visible = con.visible && fits;
+  if (visible) {
+    SetConsoleCursorPosition(s.output, COORD{static_cast<SHORT>(w.left + con.column - 1),
+                                             static_cast<SHORT>(w.top + con.row - 1)});
+  }
+  const CONSOLE_CURSOR_INFO info{cursor_size(s, con), visible ? TRUE : FALSE};
+  SetConsoleCursorInfo(s.output, &info);
+}
+
+}  // namespace
+
+ConsoleDisplay::ConsoleDisplay(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+ConsoleDisplay::~ConsoleDisplay() {
+  if (state_) restore(state_->last_shown);
+}
+
+std::unique_ptr<ConsoleDisplay> ConsoleDisplay::open() {
+  auto s = std::make_unique<State>();
+  s->output = open_console(L"CONOUT$");
+  if (s->output == INVALID_HANDLE_VALUE) return nullptr;
+  if (!window_of(s->output) || !GetConsoleCursorInfo(s->output, &s->user_cursor) ||
+      !GetConsoleMode(s->output, &s->user_output_mode)) {
+    raise_error(startup_initialization);
+  }
+  s->input = open_console(L"CONIN$");
+  DWORD input_mode = 0;
+  if (s->input != INVALID_HANDLE_VALUE && GetConsoleMode(s->input, &input_mode) &&
+      SetConsoleMode(s->input, window_input_only)) {
+    s->user_input_mode = input_mode;
+  }
+  return std::unique_ptr<ConsoleDisplay>(new ConsoleDisplay(std::move(s)));
+}
+
+void ConsoleDisplay::show(const Console& con) {
+  State& s = *state_;
+  if (s.restored) return;
+  const auto w = window_of(s.output);
+  if (!w || w->columns <= 0 || w->rows <= 0) return;
+  const auto cells = picture_cells(con, *w);
+  SMALL_RECT region{w->left, w->top, static_cast<SHORT>(w->left + w->columns - 1),
+                    static_cast<SHORT>(w->top + w->rows - 1)};
+  WriteConsoleOutputW(s.output, cells.data(),
+                      COORD{static_cast<SHORT>(w->columns), static_cast<SHORT>(w->rows)},
+                      COORD{0, 0}, &region);
+  place_cursor(s, con, *w);
+  s.last_shown = con;
+  s.throttle.drawn(DrawThrottle::Clock::now());
+}
+
+void ConsoleDisplay::tick(const Console& con) {
+  if (state_->throttle.due(DrawThrottle::Clock::now())) show(con);
+}
+
+std::unique_ptr<KeySource> ConsoleDisplay::keys(const Console& con) {
+  if (!state_->user_input_mode) raise_error(startup_initialization);
+  // Every picture is the whole window, so a resize needs nothing but a draw.
+  return console_keys(state_->input, {[this, &con] { show(con); }, [this, &con] { show(con); }});
+}
+
+void ConsoleDisplay::restore(const Console& final_picture) {
+  State& s = *state_;
+  if (s.restored) return;
+  // What the run wrote last (the thank-you line, a report) may not be drawn yet.
+  show(final_picture);
+  s.restored = true;
+  if (s.user_input_mode) SetConsoleMode(s.input, *s.user_input_mode);
+  SetConsoleMode(s.output, s.user_output_mode);
+  SetConsoleCursorInfo(s.output, &s.user_cursor);
+  // The picture stays in the buffer; the prompt comes on the row below it.
+  if (const auto w = window_of(s.output)) {
+    const int below = std::min(w->top + last_shown_row(final_picture), w->buffer_rows - 1);
+    SetConsoleCursorPosition(s.output, COORD{0, static_cast<SHORT>(below)});
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,45 @@
+// The Windows console as the console's screen: the model's cells written with
+// WriteConsoleOutputW from the window's top-left corner, the cursor placed and
+// shaped, and the console's modes and cursor put back at the end. Nothing else
+// in the program writes to the console.
+#pragma once
+
+#include <memory>
+
+#include "runtime/console.hpp"
+#include "runtime/display.hpp"
+#include "runtime/keyboard.hpp"
+
+namespace tavrel {
+
+class ConsoleDisplay final : public Display {
+ public:
+  // nullptr when the process has no console (CONOUT$ cannot be opened): the
+  // run is headless. Raises startup_initialization when there is one but it
+  // cannot be set up.
+  static std::unique_ptr<ConsoleDisplay> open();
+  ~ConsoleDisplay() override;
+  ConsoleDisplay(const ConsoleDisplay&) = delete;
+  ConsoleDisplay& operator=(const ConsoleDisplay&) = delete;
+
+  void show(const Console& con) override;
+  void tick(const Console& con) override;
+
+  // Keys typed on this console (CONIN$). The model is drawn before every
+  // blocking wait, and drawn whole again when the screen buffer changes size.
+  std::unique_ptr<KeySource> keys(const Console& con);
+
+  // Puts back the console's modes and the user's cursor, and leaves the final
+  // picture where it is with the cursor below it. Only the first call does
+  // anything.
+  void restore(const Console& final_picture);
+
+  struct State;
+
+ private:
+  explicit ConsoleDisplay(std::unique_ptr<State> state);
+
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,99 @@
+// ReadConsoleInputW into key codes. A wait sleeps in WaitForMultipleObjects on
+// the input handle and the control event; every record waiting is read when it
+// wakes, so it never spins on records that are no keys (key-ups, focus, mouse).
+#include "runtime/windows/console_keys.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+
+#include "runtime/fatal.hpp"
+#include "runtime/signals.hpp"
+#include "runtime/windows/console_control.hpp"
+#include "runtime/windows/virtual_keys.hpp"
+
+namespace tavrel {
+namespace {
+
+constexpr KeyCode ctrl_c = 3;
+
+windows::KeyEvent key_event_of(const KEY_EVENT_RECORD& record) {
+  return {record.bKeyDown != FALSE, record.wVirtualKeyCode,
+          static_cast<char16_t>(record.uChar.UnicodeChar), record.dwControlKeyState};
+}
+
+class ConsoleKeys final : public KeySource {
+ public:
+  ConsoleKeys(HANDLE input, ConsoleKeyHooks hooks) : input_(input), hooks_(std::move(hooks)) {}
+
+  std::optional<KeyCode> poll_key() override {
+    if (take_typed_ctrl_c()) waiting_.push_back(ctrl_c);
+    if (waiting_.empty()) read_waiting_records();
+    if (waiting_.empty()) return std::nullopt;
+    const KeyCode key = waiting_.front();
+    waiting_.pop_front();
+    return key;
+  }
+
+  KeyCode wait_key() override {
+    for (;;) {
+      check_signals();
+      if (auto key = poll_key()) return *key;
+      if (hooks_.before_wait) hooks_.before_wait();
+      const HANDLE handles[2] = {input_, control_wake_event()};
+      const DWORD count = handles[1] ? 2 : 1;
+      // A console that is gone wakes no more: no key will ever come.
+      if (WaitForMultipleObjects(count, handles, FALSE, INFINITE) == WAIT_FAILED) {
+        check_signals();
+        end_keys_ran_out();
+      }
+    }
+  }
+
+  void discard_waiting() override {
+    waiting_.clear();
+    FlushConsoleInputBuffer(input_);
+    take_typed_ctrl_c();
+  }
+
+ private:
+  // Only what is there already: ReadConsoleInputW would block on an empty queue.
+  void read_waiting_records() {
+    DWORD available = 0;
+    while (GetNumberOfConsoleInputEvents(input_, &available) && available > 0) {
+      std::array<INPUT_RECORD, 64> records;
+      DWORD got = 0;
+      if (!ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &got)) {
+        return;
+      }
+      for (DWORD i = 0; i < got; ++i) take(records[i]);
+    }
+  }
+
+  void take(const INPUT_RECORD& record) {
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      if (hooks_.resized) hooks_.resized();
+      return;
+    }
+    if (record.EventType != KEY_EVENT) return;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (const auto code = windows::key_for(key_event_of(key))) {
+      // A held key comes as one record with a repeat count.
+      for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) waiting_.push_back(*code);
+    }
+  }
+
+  HANDLE input_;
+  ConsoleKeyHooks hooks_;
+  std::deque<KeyCode> waiting_;
+};
+
+}  // namespace
+
+std::unique_ptr<KeySource> console_keys(void* input, ConsoleKeyHooks hooks) {
+  return std::make_unique<ConsoleKeys>(input, std::move(hooks));
+}
+
+}  // namespace tavrel

@@ -1,0 +1,147 @@
+// Disk files through CreateFileW: opened first for their attributes only, to
+// learn what they are and which file they are, then reopened with the access
+// and sharing mode they are used with.
+#include "runtime/windows/host_files.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "runtime/fatal.hpp"
+#include "runtime/windows/host_names.hpp"
+
+namespace tavrel {
+namespace {
+
+// Attributes only, shared with everybody: such a handle conflicts with no
+// other open of the file. Backup semantics let a folder open too, so that it
+// is told apart (68) instead of refused as access denied.
+constexpr DWORD query_access = FILE_READ_ATTRIBUTES;
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD query_flags = FILE_FLAG_BACKUP_SEMANTICS;
+
+HANDLE open_query(const wchar_t* name, DWORD disposition) {
+  return CreateFileW(name, query_access, share_all, nullptr, disposition,
+                     query_flags | FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+FileStep opening_step(FileMode mode, bool create) {
+  if (mode == FileMode::sequential_input) return FileStep::open_input;
+  return create ? FileStep::create_output : FileStep::open_output;
+}
+
+// The existing file, or for output a new one; another program that creates
+// the file in between only sends the loop round once more.
+HostFile open_or_create(const wchar_t* name, FileMode mode) {
+  HostFile file;
+  for (;;) {
+    file.fd = UniqueHandle(open_query(name, OPEN_EXISTING));
+    if (file.fd) return file;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND || mode == FileMode::sequential_input) {
+      raise_host_error(error, opening_step(mode, false));
+    }
+    file.fd = UniqueHandle(open_query(name, CREATE_NEW));
+    if (file.fd) {
+      file.created = true;
+      return file;
+    }
+    const DWORD create_error = GetLastError();
+    if (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ALREADY_EXISTS) {
+      raise_host_error(create_error, FileStep::create_output);
+    }
+  }
+}
+
+}  // namespace
+
+UniqueHandle::UniqueHandle(void* handle) : handle_(handle ? handle : invalid()) {}
+
+UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept {
+  if (this != &other) {
+    reset();
+    handle_ = std::exchange(other.handle_, invalid());
+  }
+  return *this;
+}
+
+std::uint32_t UniqueHandle::close() {
+  void* const handle = std::exchange(handle_, invalid());
+  if (handle == invalid()) return 0;
+  return CloseHandle(handle) ? 0 : GetLastError();
+}
+
+void UniqueHandle::reset() {
+  const DWORD saved_error = GetLastError();
+  close();
+  SetLastError(saved_error);
+}
+
+HostFile HostDrives::open(std::string_view full_name, FileMode mode) const {
+  const auto wide = windows::wide_name(full_name);
+  if (!wide) raise_error(device_unavailable);  // the root folder itself
+  const auto* name = reinterpret_cast<const wchar_t*>(wide->c_str());
+  HostFile file = open_or_create(name, mode);
+  const FileStep step = opening_step(mode, file.created);
+
+  if (GetFileType(file.fd.get()) != FILE_TYPE_DISK) raise_error(device_unavailable);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.fd.get(), &info)) raise_host_error(GetLastError(), step);
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) raise_error(device_unavailable);
+  file.identity = {info.dwVolumeSerialNumber,
+                   (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  file.read_only = info.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+  return file;
+}
+
+std::uint32_t lock_file(UniqueHandle& file, FileMode mode) {
+  const bool input = mode == FileMode::sequential_input;
+  HANDLE taken = ReOpenFile(file.get(), input ? GENERIC_READ : GENERIC_WRITE,
+                            input ? FILE_SHARE_READ : 0, FILE_FLAG_SEQUENTIAL_SCAN);
+  if (taken == INVALID_HANDLE_VALUE) return GetLastError();
+  file = UniqueHandle(taken);
+  return 0;
+}
+
+ReadResult read_some(const UniqueHandle& file, std::span<std::uint8_t> into) {
+  const auto asked = static_cast<DWORD>(
+      std::min<std::size_t>(into.size(), std::numeric_limits<DWORD>::max()));
+  DWORD got = 0;
+  if (!ReadFile(file.get(), into.data(), asked, &got, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return {0, 0};
+    return {0, error};
+  }
+  return {got, 0};
+}
+
+std::uint32_t write_all(const UniqueHandle& file, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const auto asked = static_cast<DWORD>(
+        std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
+    DWORD put = 0;
+    if (!WriteFile(file.get(), bytes.data(), asked, &put, nullptr)) return GetLastError();
+    if (put == 0) return ERROR_DISK_FULL;
+    bytes = bytes.subspan(put);
+  }
+  return 0;
+}
+
+std::uint32_t cut_to_zero(const UniqueHandle& file) {
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart == 0) return 0;
+  const LARGE_INTEGER start{};
+  if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return GetLastError();
+  if (!SetEndOfFile(file.get())) return GetLastError();
+  return 0;
+}
+
+LengthResult length_keeping_position(const UniqueHandle& file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) return {0, GetLastError()};
+  return {size.QuadPart, 0};
+}
+
+}  // namespace tavrel

@@ -1,0 +1,28 @@
+// The edge where Windows console keys enter the program: one key event, as
+// ReadConsoleInputW reports it, becomes a key code here. Pure, without
+// <windows.h>, so that the table is tested on every host.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "runtime/key_codes.hpp"
+
+namespace tavrel::windows {
+
+// The fields of a KEY_EVENT_RECORD that decide the key.
+struct KeyEvent {
+  bool down = true;
+  std::uint16_t virtual_key = 0;
+  char16_t character = 0;         // uChar.UnicodeChar; 0 for a key without one
+  std::uint32_t control_keys = 0;  // dwControlKeyState
+};
+
+// Only key-down events are keys. The navigation and function keys give the
+// PC's extended codes (Home -71 ... F12 -134), Alt+letter minus the letter's
+// PC scan code (Alt+A -30), Enter 13, Backspace 8, Esc 27; a character code
+// page 437 has gives its byte. Nothing for the rest: Shift, Ctrl and Alt on
+// their own, characters code page 437 lacks, Alt with anything but a letter.
+std::optional<KeyCode> key_for(const KeyEvent& event);
+
+}  // namespace tavrel::windows
