@@ -370,7 +370,12 @@ TEST_F(InTmux, KeysTypedAheadAreNotLeftToTheShell) {
   tmux->send_keys({"Enter"});
   EXPECT_TRUE(tmux->wait_for_exit().has_value());
   EXPECT_TRUE(fs::exists(folder / "DONE")) << "the shell did not read the terminal";
-  EXPECT_FALSE(fs::exists(folder / "TYPED")) << "the shell ran a key typed ahead";
+  // Typed in raw mode, Enter is a CR: the shell takes the line with the next one
+  // and creates "TYPED\rtouch" instead.
+  for (const auto& name : folder.names()) {
+    EXPECT_FALSE(name.starts_with("TYPED"))
+        << "the shell ran keys typed ahead: " << ::testing::PrintToString(name);
+  }
 }
 
 TEST_F(InTmux, AltWithALetterEndsTheFieldAndTypesNothing) {
