@@ -1,13 +1,33 @@
 #include "app/termination.hpp"
 
+#include <algorithm>
+#include <exception>
+#include <new>
 #include <string>
 
 namespace tavrel {
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
+constexpr std::string_view program_name = "tavrel: ";
+constexpr std::string_view keys_ran_out_text = "key input ended before the conversion";
+constexpr std::string_view unknown_fault = "an exception of unknown type";
 
 bool is_failure(const Ending& e) { return e.reason == Ending::Reason::failure; }
+
+Ending out_of_memory_failure(RaisedAt where = {__builtin_FILE(), __builtin_LINE()}) {
+  return {Ending::Reason::failure, out_of_memory, location_of(where), 0};
+}
+
+// One line, whatever the text holds.
+void complain(const ClosingHost& host, std::string_view text) {
+  if (!host.write_stderr) return;
+  std::string line(program_name);
+  line += text;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  line += '\n';
+  host.write_stderr(line);
+}
 
 // Output buffers still go to disk here. A write that fails now is the run's
 // failure unless an earlier one is already being reported; each attempt closes
@@ -45,13 +65,36 @@ void key_prompt(Session& s, const ClosingHost& host) {
 
 }  // namespace
 
-int terminate_run(Session& s, Ending ending, const ClosingHost& host) {
+RunEnd run_to_end(const std::function<void()>& flow) {
+  try {
+    flow();
+  } catch (const Ending& how) {
+    return {how, {}};
+  } catch (const std::bad_alloc&) {
+    return {out_of_memory_failure(), {}};
+  } catch (const std::exception& e) {
+    return {{}, e.what()};
+  } catch (...) {
+    return {{}, std::string(unknown_fault)};
+  }
+  // The flow always ends by an Ending; coming back is a fault of its own.
+  return {{}, "the run ended without an ending"};
+}
+
+int terminate_run(Session& s, const RunEnd& end, const ClosingHost& host) {
+  Ending ending = end.ending;
   close_files(s.files, ending);
+  if (end.fault) {
+    if (host.restore_display) host.restore_display();
+    complain(host, *end.fault);
+    return 1;
+  }
   if (is_failure(ending)) {
     to_stdout(s, host, report_text(ending.number, ending.where));
     if (ending.number < first_startup_error && host.key_prompt) key_prompt(s, host);
   }
   if (host.restore_display) host.restore_display();
+  if (ending.reason == Ending::Reason::keys_ran_out) complain(host, keys_ran_out_text);
   return exit_code_for(ending);
 }
 

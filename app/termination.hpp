@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/session.hpp"
@@ -17,10 +19,27 @@ struct ClosingHost {
   // Standard input and output are both terminals: a failure waits for a key.
   bool key_prompt = false;
   std::function<void(std::string_view)> write_stdout;
+  std::function<void(std::string_view)> write_stderr;
   std::function<void()> restore_display;
 };
 
-// Returns the exit code.
-int terminate_run(Session& session, Ending ending, const ClosingHost& host);
+// How a run came to its end: one of the program's own endings, or an exception
+// from below that is none of them (fault then holds its text).
+struct RunEnd {
+  Ending ending;
+  std::optional<std::string> fault;
+};
+
+// Runs the flow to its end. An Ending is how it ended; running out of memory is
+// failure 7, "Out of memory", as anywhere in the program; any other exception
+// is a fault.
+RunEnd run_to_end(const std::function<void()>& flow);
+
+// Returns the exit code. Keys that ran out, and a fault, end with 1 and one line
+// on standard error, said after the display is put back.
+int terminate_run(Session& session, const RunEnd& end, const ClosingHost& host);
+inline int terminate_run(Session& session, const Ending& ending, const ClosingHost& host) {
+  return terminate_run(session, RunEnd{ending, std::nullopt}, host);
+}
 
 }  // namespace tavrel

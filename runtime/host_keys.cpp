@@ -1,13 +1,16 @@
-// Piped keys: standard input read in blocks, handed out a byte at a time.
+// Piped keys: standard input read in blocks, handed out a key at a time.
 #include "runtime/host_keys.hpp"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/fatal.hpp"
 #include "runtime/signals.hpp"
@@ -17,13 +20,18 @@ namespace {
 
 class StdinKeys final : public KeySource {
  public:
-  explicit StdinKeys(std::function<void()> before_wait) : before_wait_(std::move(before_wait)) {}
+  StdinKeys(std::function<void()> before_wait, PipedText text)
+      : before_wait_(std::move(before_wait)), text_(text) {}
 
   std::optional<KeyCode> poll_key() override {
-    if (next_ == filled_ && !at_end_ && input_ready(STDIN_FILENO)) fill();
-    if (next_ < filled_) return buffer_[next_++];
-    if (at_end_) end_keys_ran_out();
-    return std::nullopt;
+    for (;;) {
+      const PipedKey next = piped_key(unread(), text_, !at_end_);
+      next_ += next.taken;
+      if (next.key) return next.key;
+      if (next.taken > 0) continue;  // a character code page 437 lacks: no key
+      if (at_end_) end_keys_ran_out();
+      if (!input_ready(STDIN_FILENO) || !fill()) return std::nullopt;
+    }
   }
 
   KeyCode wait_key() override {
@@ -39,23 +47,36 @@ class StdinKeys final : public KeySource {
   // kept for the next key request, which then ends the run.
   void discard_waiting() override {
     next_ = filled_;
-    while (!at_end_ && input_ready(STDIN_FILENO)) fill();
-    next_ = filled_;
+    while (!at_end_ && input_ready(STDIN_FILENO)) {
+      fill();
+      next_ = filled_;
+    }
   }
 
  private:
-  void fill() {
+  std::span<const std::uint8_t> unread() const {
+    return std::span(buffer_).subspan(next_, filled_ - next_);
+  }
+
+  // Reads after what is left unread, which is at most the start of one
+  // character. Whether anything came or the end was found.
+  bool fill() {
+    const std::size_t left = filled_ - next_;
+    std::memmove(buffer_.data(), buffer_.data() + next_, left);
+    next_ = 0;
+    filled_ = left;
     ssize_t n;
     do {
-      n = read(STDIN_FILENO, buffer_.data(), buffer_.size());
+      n = read(STDIN_FILENO, buffer_.data() + left, buffer_.size() - left);
     } while (n < 0 && errno == EINTR);
-    next_ = 0;
-    filled_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (n > 0) filled_ += static_cast<std::size_t>(n);
     // A read error is as final as the end: no more keys will come either way.
     if (n <= 0 && !(n < 0 && errno == EAGAIN)) at_end_ = true;
+    return n > 0 || at_end_;
   }
 
   std::function<void()> before_wait_;
+  PipedText text_;
   std::array<std::uint8_t, 4096> buffer_{};
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
@@ -66,8 +87,13 @@ constexpr short hangup_events = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
 
-std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait) {
-  return std::make_unique<StdinKeys>(std::move(before_wait));
+std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait, PipedText text) {
+  return std::make_unique<StdinKeys>(std::move(before_wait), text);
+}
+
+PipedText piped_text_of_locale() {
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? PipedText::utf8 : PipedText::bytes;
 }
 
 Wakeup wait_for_input(int fd) {

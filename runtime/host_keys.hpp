@@ -5,15 +5,22 @@
 #include <functional>
 #include <memory>
 
+#include "runtime/key_decoder.hpp"
 #include "runtime/keyboard.hpp"
 
 namespace tavrel {
 
-// Every byte of standard input is one ordinary key (0 to 255). The end of the
-// input ends the run at once (end_keys_ran_out); a signal during a wait ends it
-// through check_signals. before_wait runs before every blocking wait: main draws
-// the model there when a terminal shows it.
-std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait);
+// Standard input as ordinary keys: every byte one key (0 to 255), or in UTF-8
+// every character one key (see piped_key). The end of the input ends the run at
+// once (end_keys_ran_out); a signal during a wait ends it through check_signals.
+// before_wait runs before every blocking wait: main draws the model there when a
+// terminal shows it.
+std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait, PipedText text);
+
+// How piped keys are read in the user's locale: UTF-8 where the character type
+// (LC_CTYPE, as LC_ALL, LC_CTYPE and LANG set it) is UTF-8. Sets that category
+// of the program's locale from the environment, as the terminal does.
+PipedText piped_text_of_locale();
 
 enum class Wakeup { input, hung_up, interrupted };
 

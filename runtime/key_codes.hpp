@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tavrel {
 
@@ -30,5 +31,40 @@ inline constexpr KeyCode del = -83;
 inline constexpr KeyCode f11 = -133;
 inline constexpr KeyCode f12 = -134;
 }  // namespace key
+
+// Alt with a printable character (32 to 126) is an extended key: minus the scan
+// code of the PC key that types the character, as a PC keyboard gives it. Shift
+// makes no difference, so a letter gives the same code in either case and a
+// shifted character that of the key it is on (Alt+! is Alt+1). On the top row
+// the PC gives its own codes: the digits 1 to 9 and 0 are -120 to -129, minus
+// and equals -130 and -131. The space bar is -57.
+struct AltKey {
+  char plain;
+  char shifted;
+  KeyCode code;
+};
+
+inline constexpr AltKey alt_keys[] = {
+    {'1', '!', -120},  {'2', '@', -121}, {'3', '#', -122}, {'4', '$', -123}, {'5', '%', -124},
+    {'6', '^', -125},  {'7', '&', -126}, {'8', '*', -127}, {'9', '(', -128}, {'0', ')', -129},
+    {'-', '_', -130},  {'=', '+', -131}, {'q', 'Q', -16},  {'w', 'W', -17},  {'e', 'E', -18},
+    {'r', 'R', -19},   {'t', 'T', -20},  {'y', 'Y', -21},  {'u', 'U', -22},  {'i', 'I', -23},
+    {'o', 'O', -24},   {'p', 'P', -25},  {'[', '{', -26},  {']', '}', -27},  {'a', 'A', -30},
+    {'s', 'S', -31},   {'d', 'D', -32},  {'f', 'F', -33},  {'g', 'G', -34},  {'h', 'H', -35},
+    {'j', 'J', -36},   {'k', 'K', -37},  {'l', 'L', -38},  {';', ':', -39},  {'\'', '"', -40},
+    {'`', '~', -41},   {'\\', '|', -43}, {'z', 'Z', -44},  {'x', 'X', -45},  {'c', 'C', -46},
+    {'v', 'V', -47},   {'b', 'B', -48},  {'n', 'N', -49},  {'m', 'M', -50},  {',', '<', -51},
+    {'.', '>', -52},   {'/', '?', -53},  {' ', ' ', -57},
+};
+
+// The key code of Alt with this character; nothing for a character no PC key types.
+constexpr std::optional<KeyCode> alt_key(char32_t ch) {
+  for (const auto& k : alt_keys) {
+    if (static_cast<char32_t>(k.plain) == ch || static_cast<char32_t>(k.shifted) == ch) {
+      return k.code;
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace tavrel

@@ -1,5 +1,6 @@
-// The key table: ncurses function keys to the PC's extended key codes, and typed
-// characters to their code page 437 bytes.
+// The key table: ncurses function keys to the PC's extended key codes, typed
+// characters to their code page 437 bytes, what follows an Esc, and the UTF-8
+// of piped keys.
 #include "runtime/key_decoder.hpp"
 
 #include <ncursesw/curses.h>
@@ -37,16 +38,28 @@ struct AlternateSequence {
   int curses;
 };
 
-// Normal and application cursor mode, and the VT220 and rxvt forms of Home/End.
+// Normal and application cursor mode, the VT220 and rxvt forms of Home/End, and
+// the xterm and VT220 editing and function keys.
 constexpr AlternateSequence alternate_sequences[] = {
-    {"\033[A", KEY_UP},    {"\033OA", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033OB", KEY_DOWN},
-    {"\033[C", KEY_RIGHT}, {"\033OC", KEY_RIGHT}, {"\033[D", KEY_LEFT},  {"\033OD", KEY_LEFT},
-    {"\033[H", KEY_HOME},  {"\033OH", KEY_HOME},  {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},
-    {"\033[F", KEY_END},   {"\033OF", KEY_END},   {"\033[4~", KEY_END},  {"\033[8~", KEY_END},
+    {"\033[A", KEY_UP},       {"\033OA", KEY_UP},       {"\033[B", KEY_DOWN},
+    {"\033OB", KEY_DOWN},     {"\033[C", KEY_RIGHT},    {"\033OC", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},     {"\033OD", KEY_LEFT},     {"\033[H", KEY_HOME},
+    {"\033OH", KEY_HOME},     {"\033[1~", KEY_HOME},    {"\033[7~", KEY_HOME},
+    {"\033[F", KEY_END},      {"\033OF", KEY_END},      {"\033[4~", KEY_END},
+    {"\033[8~", KEY_END},     {"\033[2~", KEY_IC},      {"\033[3~", KEY_DC},
+    {"\033[5~", KEY_PPAGE},   {"\033[6~", KEY_NPAGE},   {"\033OP", KEY_F(1)},
+    {"\033OQ", KEY_F(2)},     {"\033OR", KEY_F(3)},     {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)},   {"\033[12~", KEY_F(2)},   {"\033[13~", KEY_F(3)},
+    {"\033[14~", KEY_F(4)},   {"\033[15~", KEY_F(5)},   {"\033[17~", KEY_F(6)},
+    {"\033[18~", KEY_F(7)},   {"\033[19~", KEY_F(8)},   {"\033[20~", KEY_F(9)},
+    {"\033[21~", KEY_F(10)},  {"\033[23~", KEY_F(11)},  {"\033[24~", KEY_F(12)},
 };
 
 constexpr wint_t delete_character = 127;  // what most terminals send for Backspace
 constexpr wint_t line_feed = 10;
+constexpr wint_t escape = 27;
+constexpr wint_t control_sequence = '[';  // ESC [: parameters, intermediates, a final byte
+constexpr wint_t single_shift = 'O';      // ESC O: one final byte
 
 std::optional<KeyCode> decode_function_key(wint_t value) {
   for (const auto& k : function_keys) {
@@ -62,6 +75,39 @@ std::optional<KeyCode> decode_character(wint_t value) {
   return std::nullopt;
 }
 
+bool is_character(const CursesInput& in) { return in.status == OK; }
+bool is_character(const CursesInput& in, wint_t ch) { return is_character(in) && in.value == ch; }
+bool in_range(const CursesInput& in, wint_t low, wint_t high) {
+  return is_character(in) && in.value >= low && in.value <= high;
+}
+bool is_printable(const CursesInput& in) { return in_range(in, 0x20, 0x7E); }
+bool is_sequence_middle(const CursesInput& in) { return in_range(in, 0x20, 0x3F); }
+bool is_sequence_final(const CursesInput& in) { return in_range(in, 0x40, 0x7E); }
+
+// The first byte of a UTF-8 character longer than one byte: how long it is and
+// which second bytes it allows (the rest take 80h to BFh), so that overlong
+// forms, surrogates and values past U+10FFFF are not characters.
+struct Utf8Lead {
+  std::uint8_t first, last;
+  std::size_t length;
+  std::uint8_t second_low, second_high;
+};
+
+constexpr Utf8Lead utf8_leads[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+const Utf8Lead* utf8_lead(std::uint8_t byte) {
+  for (const auto& lead : utf8_leads) {
+    if (byte >= lead.first && byte <= lead.last) return &lead;
+  }
+  return nullptr;
+}
+
+PipedKey one_byte(std::uint8_t byte) { return {1, static_cast<KeyCode>(byte)}; }
+
 }  // namespace
 
 std::optional<KeyCode> decode_key(int status, wint_t value) {
@@ -70,11 +116,77 @@ std::optional<KeyCode> decode_key(int status, wint_t value) {
   return std::nullopt;
 }
 
+std::optional<CursesInput> KeyDecoder::take(const Ready& ready) {
+  if (!held_) return ready();
+  const CursesInput in = *held_;
+  held_.reset();
+  return in;
+}
+
+std::optional<KeyCode> KeyDecoder::next_key(const Ready& ready) {
+  while (const auto in = take(ready)) {
+    if (is_character(*in, escape)) {
+      if (const auto key = after_esc(ready)) return key;
+    } else if (const auto key = decode_key(in->status, in->value)) {
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyCode> KeyDecoder::after_esc(const Ready& ready) {
+  const auto follower = ready();
+  if (!follower) return key::esc;
+  if (is_character(*follower, control_sequence) || is_character(*follower, single_shift)) {
+    const auto next = ready();
+    if (next && is_printable(*next)) {
+      skip_sequence(follower->value, *next, ready);
+      return std::nullopt;
+    }
+    if (next) held_ = next;
+    return alt_key(follower->value);
+  }
+  if (is_printable(*follower)) return alt_key(follower->value);
+  held_ = follower;
+  return key::esc;
+}
+
+// Up to the final byte of an ESC [ sequence, or the one byte after ESC O. A byte
+// that cannot be part of it ends it early and is kept as input of its own.
+void KeyDecoder::skip_sequence(wint_t introducer, CursesInput next, const Ready& ready) {
+  if (introducer == control_sequence) {
+    while (is_sequence_middle(next)) {
+      const auto more = ready();
+      if (!more) return;
+      next = *more;
+    }
+  }
+  if (!is_sequence_final(next)) held_ = next;
+}
+
 void define_alternate_keys() {
   for (const auto& s : alternate_sequences) {
     // 0: not bound yet. A bound sequence or a prefix of one is left as terminfo has it.
     if (key_defined(s.bytes) == 0) define_key(s.bytes, s.curses);
   }
+}
+
+PipedKey piped_key(std::span<const std::uint8_t> bytes, PipedText text, bool more_may_come) {
+  if (bytes.empty()) return {};
+  const std::uint8_t first = bytes[0];
+  if (text == PipedText::bytes || first < 0x80) return one_byte(first);
+  const Utf8Lead* lead = utf8_lead(first);
+  if (!lead) return one_byte(first);
+  char32_t ch = first & (0x7F >> lead->length);
+  for (std::size_t i = 1; i < lead->length; ++i) {
+    if (i == bytes.size()) return more_may_come ? PipedKey{} : one_byte(first);
+    const std::uint8_t low = i == 1 ? lead->second_low : 0x80;
+    const std::uint8_t high = i == 1 ? lead->second_high : 0xBF;
+    if (bytes[i] < low || bytes[i] > high) return one_byte(first);
+    ch = (ch << 6) | (bytes[i] & 0x3F);
+  }
+  const auto byte = unicode_to_cp437(ch);
+  return {lead->length, byte ? std::optional<KeyCode>(*byte) : std::nullopt};
 }
 
 }  // namespace tavrel

@@ -1,9 +1,14 @@
-// The edge where keys enter the program: what ncurses reads becomes a key code
-// here, and nothing past this point sees a terminal's sequences or ncurses' names.
+// The edge where keys enter the program: what ncurses reads, or the bytes of a
+// piped standard input, become key codes here, and nothing past this point sees
+// a terminal's sequences, ncurses' names or UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cwchar>
+#include <functional>
 #include <optional>
+#include <span>
 
 #include "runtime/key_codes.hpp"
 
@@ -14,9 +19,53 @@ namespace tavrel {
 // a resize, a character code page 437 lacks, a function key the PC keyboard lacks.
 std::optional<KeyCode> decode_key(int status, wint_t value);
 
-// Teaches the current ncurses screen the Home, End and arrow sequences that
-// terminals send in the cursor mode their terminfo entry does not describe
-// (tmux sends ESC [ 1 ~ for Home under TERM=xterm, for instance).
+struct CursesInput {
+  int status;
+  wint_t value;
+};
+
+// Keys from what ncurses reads, Esc followed at once by something included:
+// ncurses gives back an Esc whose follower made no sequence it knows, with the
+// follower waiting right behind it. Esc and a printable character is Alt with
+// that character (alt_key); Esc [ or Esc O with more behind it is a sequence
+// ncurses does not know, a key the PC lacks, and gives nothing; Esc before
+// anything else, or before nothing, is Esc.
+class KeyDecoder {
+ public:
+  // The input that has already arrived, one at a time, without waiting.
+  using Ready = std::function<std::optional<CursesInput>()>;
+
+  // The next key; nothing once no more input is ready.
+  std::optional<KeyCode> next_key(const Ready& ready);
+  // Forgets the input read ahead after an Esc.
+  void discard() { held_.reset(); }
+
+ private:
+  std::optional<CursesInput> take(const Ready& ready);
+  std::optional<KeyCode> after_esc(const Ready& ready);
+  void skip_sequence(wint_t introducer, CursesInput next, const Ready& ready);
+
+  std::optional<CursesInput> held_;  // read after an Esc, not part of its key
+};
+
+// Teaches the current ncurses screen the sequences that xterm and VT220-like
+// terminals send for Ins, Del, Home, End, PgUp, PgDn, the arrows and F1 to F12,
+// where the terminal's terminfo entry does not describe them (vt100 has no Ins,
+// tmux sends ESC [ 1 ~ for Home under TERM=xterm, for instance).
 void define_alternate_keys();
+
+// How piped bytes are read: one key each, or as UTF-8 characters.
+enum class PipedText { bytes, utf8 };
+
+struct PipedKey {
+  std::size_t taken = 0;       // bytes used; 0 when they begin a character not complete yet
+  std::optional<KeyCode> key;  // nothing for a character code page 437 lacks
+};
+
+// The key at the front of piped bytes. In UTF-8 a whole character is one key,
+// its code page 437 byte; a byte that does not begin a valid character is a key
+// of its own. more_may_come: bytes that could still become a whole character
+// wait for the rest instead (taken 0).
+PipedKey piped_key(std::span<const std::uint8_t> bytes, PipedText text, bool more_may_come);
 
 }  // namespace tavrel

@@ -1,5 +1,6 @@
-// The key decoder: the pure mapping as a table, and byte sequences typed into a
-// pseudo-terminal decoded by real ncurses under the terminal types that matter.
+// The key decoder: the pure mappings as tables (ncurses results, what follows an
+// Esc, piped bytes), and byte sequences typed into a pseudo-terminal decoded by
+// real ncurses under the terminal types that matter.
 #include "runtime/key_decoder.hpp"
 
 #include <fcntl.h>
@@ -7,7 +8,9 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <utility>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,126 @@ TEST(DecodeKey, MapsCursesResultsToKeyCodes) {
   }
 }
 
+// --- what follows an Esc ------------------------------------------------------
+
+// ncurses results, as they come one after another.
+using Inputs = std::vector<CursesInput>;
+
+CursesInput ch(wint_t value) { return {OK, value}; }
+CursesInput function(int curses_key) { return {KEY_CODE_YES, static_cast<wint_t>(curses_key)}; }
+
+Inputs text(std::string_view typed) {
+  Inputs inputs;
+  for (unsigned char c : typed) inputs.push_back(ch(c));
+  return inputs;
+}
+
+Inputs operator+(Inputs a, const Inputs& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Every key the decoder gives for inputs that have all arrived.
+std::vector<KeyCode> keys_of(const Inputs& inputs) {
+  std::deque<CursesInput> waiting(inputs.begin(), inputs.end());
+  const KeyDecoder::Ready ready = [&]() -> std::optional<CursesInput> {
+    if (waiting.empty()) return std::nullopt;
+    const CursesInput next = waiting.front();
+    waiting.pop_front();
+    return next;
+  };
+  KeyDecoder decoder;
+  std::vector<KeyCode> keys;
+  while (auto key = decoder.next_key(ready)) keys.push_back(*key);
+  return keys;
+}
+
+struct EscCase {
+  const char* name;
+  Inputs inputs;
+  std::vector<KeyCode> expected;
+};
+
+TEST(KeyDecoder, EscAndWhatFollowsIt) {
+  const EscCase cases[] = {
+      {"Esc alone", text("\033"), {key::esc}},
+      {"Alt and a letter", text("\033x"), {-45}},
+      {"Alt and a capital", text("\033X"), {-45}},
+      {"Alt and digits", text("\0331\0330"), {-120, -129}},
+      {"Alt and a shifted digit", text("\033!"), {-120}},
+      {"Alt and the space bar", text("\033 "), {-57}},
+      {"Alt and a key, then a letter", text("\033qa"), {-16, 'a'}},
+      {"Esc before a control character", text("\033\t"), {key::esc, key::tab}},
+      {"Esc before a function key", text("\033") + Inputs{function(KEY_UP)}, {key::esc, key::up}},
+      {"Esc before a character past ASCII", text("\033") + Inputs{ch(0xE9)}, {key::esc, 130}},
+      {"Esc Esc", text("\033\033"), {key::esc, key::esc}},
+      {"Alt and [ with nothing after it", text("\033["), {-26}},
+      {"Alt and O with nothing after it", text("\033O"), {-24}},
+      {"Alt and [ before a control character", text("\033[\r"), {-26, key::enter}},
+      {"an unknown CSI sequence is no key", text("\033[1;5Qa"), {'a'}},
+      {"an unknown SS3 sequence is no key", text("\033Oza"), {'a'}},
+      {"a CSI sequence cut short keeps its follower", text("\033[12\r"), {key::enter}},
+      {"ordinary keys around", text("a\033bc"), {'a', -48, 'c'}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keys_of(c.inputs), c.expected) << c.name;
+  }
+}
+
+TEST(AltKeys, EveryPrintableCharacterHasAnExtendedCode) {
+  for (char32_t c = 0x20; c <= 0x7E; ++c) {
+    const auto code = alt_key(c);
+    ASSERT_TRUE(code.has_value()) << "character " << static_cast<int>(c);
+    EXPECT_LT(*code, 0);
+  }
+  EXPECT_EQ(alt_key(U'a'), -30);
+  EXPECT_EQ(alt_key(U'Q'), -16);
+  EXPECT_EQ(alt_key(U'z'), -44);
+  EXPECT_EQ(alt_key(U'\u00E9'), std::nullopt);
+}
+
+// --- piped bytes ---------------------------------------------------------------
+
+struct PipedCase {
+  const char* name;
+  std::string bytes;
+  PipedText text;
+  bool more_may_come;
+  std::size_t taken;
+  std::optional<KeyCode> key;
+};
+
+TEST(PipedKey, TakesAWholeCharacterOrOneByte) {
+  using enum PipedText;
+  const PipedCase cases[] = {
+      {"nothing", "", utf8, true, 0, std::nullopt},
+      {"ASCII", "ab", utf8, true, 1, 'a'},
+      {"carriage return", "\r", utf8, false, 1, key::enter},
+      {"e acute", "\xC3\xA9x", utf8, true, 2, 130},
+      {"box drawing in three bytes", "\xE2\x95\x90", utf8, false, 3, 205},
+      {"a character code page 437 lacks", "\xE2\x82\xAC", utf8, false, 3, std::nullopt},
+      {"four bytes, and no code page 437 byte", "\xF0\x9F\x98\x80", utf8, false, 4, std::nullopt},
+      {"half a character waits for the rest", "\xC3", utf8, true, 0, std::nullopt},
+      {"two thirds of one wait too", "\xE2\x95", utf8, true, 0, std::nullopt},
+      {"half a character at the end is a byte", "\xC3", utf8, false, 1, 0xC3},
+      {"a lead byte before ASCII is a byte", "\xC3" "a", utf8, true, 1, 0xC3},
+      {"a lone continuation byte", "\xA9", utf8, true, 1, 0xA9},
+      {"an overlong form", "\xC0\xAF", utf8, true, 1, 0xC0},
+      {"an overlong three-byte form", "\xE0\x80\xAF", utf8, true, 1, 0xE0},
+      {"a surrogate", "\xED\xA0\x80", utf8, true, 1, 0xED},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", utf8, true, 1, 0xF4},
+      {"never a lead byte", "\xFF", utf8, true, 1, 0xFF},
+      {"bytes: every byte a key", "\xC3\xA9", bytes, true, 1, 0xC3},
+      {"bytes: no waiting", "\xC3", bytes, true, 1, 0xC3},
+  };
+  for (const auto& c : cases) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
+    const PipedKey got = piped_key(bytes, c.text, c.more_may_come);
+    EXPECT_EQ(got.taken, c.taken) << c.name;
+    EXPECT_EQ(got.key, c.key) << c.name;
+  }
+}
+
 // --- real ncurses on a pseudo-terminal -----------------------------------------
 
 // An ncurses screen on the slave side of a fresh pty, set up as the terminal
@@ -78,7 +201,7 @@ class PtyScreen {
     set_escdelay(25);
     define_alternate_keys();
     // A bound on a broken case only; every case ends on its own sentinel key.
-    wtimeout(stdscr, 5000);
+    wtimeout(stdscr, wait_limit_ms);
   }
   ~PtyScreen() {
     if (screen_) {
@@ -97,14 +220,17 @@ class PtyScreen {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  // The next key the decoder gives; nothing when ncurses times out.
+  // The next key the decoder gives; nothing when ncurses times out. What
+  // follows an Esc is looked at without waiting, as the terminal does.
   std::optional<KeyCode> next_key() {
-    for (;;) {
+    bool first = true;
+    return decoder_.next_key([&]() -> std::optional<CursesInput> {
+      wtimeout(stdscr, std::exchange(first, false) ? wait_limit_ms : 0);
       wint_t value = 0;
       const int status = wget_wch(stdscr, &value);
       if (status == ERR) return std::nullopt;
-      if (auto key = decode_key(status, value)) return key;
-    }
+      return CursesInput{status, value};
+    });
   }
 
   // The keys typed up to the sentinel.
@@ -119,6 +245,7 @@ class PtyScreen {
     return keys;
   }
 
+  static constexpr int wait_limit_ms = 5000;
   static constexpr char sentinel = '\x01';
   static constexpr KeyCode sentinel_code = 1;
   static constexpr KeyCode timed_out = 9999;
@@ -136,6 +263,7 @@ class PtyScreen {
   FILE* out_ = nullptr;
   FILE* in_ = nullptr;
   SCREEN* screen_ = nullptr;
+  KeyDecoder decoder_;
 };
 
 struct TypedCase {
@@ -168,6 +296,9 @@ const std::vector<TypedCase> common_cases = {
     {"arrows in normal cursor mode", "\033[A\033[B\033[C\033[D",
      {key::up, key::down, key::right, key::left}},
     {"keys in a row", "a\033[Ab", {'a', key::up, 'b'}},
+    {"Alt and a letter", "\033x", {-45}},
+    {"Alt and a digit, then a letter", "\0331a", {-120, 'a'}},
+    {"Esc before a control key", "\033\r", {key::esc, key::enter}},
 };
 
 const std::vector<TypedCase> xterm_cases = {
@@ -193,6 +324,7 @@ TEST_P(TypedKeys, DecodeToKeyCodes) {
   PtyScreen screen(GetParam());
   ASSERT_TRUE(screen.ready()) << "no terminfo entry for " << GetParam();
   std::vector<TypedCase> cases = common_cases;
+  // vt100's own entry lacks most of these keys: the xterm forms must be known anyway.
   const auto& own = std::string(GetParam()) == "linux" ? linux_cases : xterm_cases;
   cases.insert(cases.end(), own.begin(), own.end());
   for (const auto& c : cases) {
@@ -208,7 +340,8 @@ TEST_P(TypedKeys, LoneEscArrivesWithoutAnotherKey) {
   EXPECT_EQ(screen.next_key(), key::esc);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TypedKeys, ::testing::Values("xterm", "linux", "xterm-256color"),
+INSTANTIATE_TEST_SUITE_P(Terminals, TypedKeys, ::testing::Values("xterm", "linux", "xterm-256color",
+                                                             "vt100"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& ch : name) {

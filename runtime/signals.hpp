@@ -1,6 +1,10 @@
-// SIGINT, SIGTERM and SIGHUP end the run through the normal closing steps. The
-// handlers only note the signal and wake whoever waits; the key wait and the
-// conversion loop look at the note and end the run from ordinary code.
+// Every signal whose default action would end the program is the program's own.
+// Most end the run through the normal closing steps: their handler only notes
+// the signal and wakes whoever waits, and the key wait and the conversion loop
+// end the run from ordinary code. The crash signals cannot wait for that: their
+// handler puts the terminal back with what was made ready for it, then the
+// program dies by the same signal. SIGPIPE and SIGXFSZ are ignored, so that a
+// broken pipe or a file-size limit is a write that fails.
 #pragma once
 
 namespace tavrel {
@@ -13,5 +17,10 @@ int pending_signal();
 int signal_wake_fd();
 // Ends the run (end_on_signal) when a signal has arrived.
 void check_signals();
+
+// What a crash signal's handler runs before the program dies: async-signal-safe
+// calls only. One at a time; nullptr takes it away again.
+using CrashRestore = void (*)();
+void set_crash_restore(CrashRestore restore);
 
 }  // namespace tavrel

@@ -12,10 +12,12 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -190,6 +192,67 @@ bool usable_terminal(const char* term, int fd) {
 
 bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
+// ---------------------------------------------------------------------------
+// Putting the terminal back after a crash
+// ---------------------------------------------------------------------------
+// A crash signal's handler may neither allocate nor call ncurses, so what puts
+// the terminal back is worked out while it is set up, and only written then:
+// the cursor shown in the terminal's own shape, the keypad out of application
+// mode, full-screen mode left, the terminal's own modes, no keys typed ahead.
+struct Rescue {
+  std::atomic<bool> armed{false};
+  std::atomic<bool> shape_changed{false};
+  int tty = -1;
+  termios modes{};
+  bool have_modes = false;
+  std::array<char, 512> leave{};
+  std::size_t leave_length = 0;
+  std::array<char, 64> shape_reset{};
+  std::size_t shape_reset_length = 0;
+};
+
+Rescue rescue;  // a run has one terminal
+
+std::string* padded_into = nullptr;
+
+int collect(int ch) {
+  padded_into->push_back(static_cast<char>(ch));
+  return ch;
+}
+
+// A terminfo string as the terminal is sent it, its padding worked out.
+std::string padded(const char* cap) {
+  std::string out;
+  if (!has_string(cap)) return out;
+  padded_into = &out;
+  tputs(cap, 1, collect);
+  padded_into = nullptr;
+  return out;
+}
+
+// Nothing when the bytes do not fit: a sequence cut short could leave worse.
+template <std::size_t N>
+std::size_t copy_bytes(std::array<char, N>& to, std::string_view bytes) {
+  if (bytes.size() > N) return 0;
+  std::copy(bytes.begin(), bytes.end(), to.begin());
+  return bytes.size();
+}
+
+void rescue_terminal() {
+  if (!rescue.armed.load()) return;
+  if (rescue.shape_changed.load()) {
+    write_all(rescue.tty, {rescue.shape_reset.data(), rescue.shape_reset_length});
+  }
+  write_all(rescue.tty, {rescue.leave.data(), rescue.leave_length});
+  if (rescue.have_modes) tcsetattr(rescue.tty, TCSANOW, &rescue.modes);
+  tcflush(rescue.tty, TCIFLUSH);
+}
+
+void disarm_rescue() {
+  rescue.armed.store(false);
+  set_crash_restore(nullptr);
+}
+
 }  // namespace
 
 CursorLook look_of(CursorShape shape) {
@@ -305,6 +368,7 @@ void follow_shape(State& s, const Console& con) {
   if (wanted == s.shown_look && !s.shape_unsure) return;
   const std::string& sequence = wanted == CursorLook::block ? s.shapes.block : s.shapes.underline;
   if (sequence.empty()) return;
+  rescue.shape_changed.store(true);
   write_all(s.tty, sequence);
   s.shown_look = wanted;
   s.shape_unsure = false;
@@ -338,7 +402,32 @@ Terminal::~Terminal() {
   if (state_) restore(state_->last_shown);
 }
 
-std::unique_ptr<Terminal> Terminal::open() {
+namespace {
+
+// Made ready once ncurses has the terminal, armed last.
+void arm_rescue(const State& s, const std::optional<termios>& own_modes) {
+  disarm_rescue();
+  rescue.tty = s.tty;
+  rescue.have_modes = own_modes.has_value();
+  if (own_modes) rescue.modes = *own_modes;
+  const std::string leave = padded(tigetstr("cnorm")) + padded(tigetstr("rmkx")) +
+                            padded(tigetstr("rmcup"));
+  rescue.leave_length = copy_bytes(rescue.leave, leave);
+  rescue.shape_reset_length = copy_bytes(rescue.shape_reset, s.shapes.reset);
+  rescue.shape_changed.store(false);
+  rescue.armed.store(true);
+  set_crash_restore(rescue_terminal);
+}
+
+std::optional<termios> modes_of(int tty) {
+  termios modes{};
+  if (tcgetattr(tty, &modes) != 0) return std::nullopt;
+  return modes;
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::open(IfUnusable if_unusable) {
   const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (tty < 0) return nullptr;
   auto s = std::make_unique<State>();
@@ -347,7 +436,11 @@ std::unique_ptr<Terminal> Terminal::open() {
   // Only the character type: numbers and collation stay as the program expects.
   std::setlocale(LC_CTYPE, "");
   const char* term = std::getenv("TERM");
-  if (!term || !*term || !usable_terminal(term, tty)) raise_error(startup_initialization);
+  if (!term || !*term || !usable_terminal(term, tty)) {
+    if (if_unusable == IfUnusable::run_headless) return nullptr;
+    raise_error(startup_initialization);
+  }
+  const std::optional<termios> own_modes = modes_of(tty);
 
   s->out = fdopen(tty, "w");
   const int input = fcntl(tty, F_DUPFD_CLOEXEC, 0);
@@ -379,6 +472,7 @@ std::unique_ptr<Terminal> Terminal::open() {
   sigaddset(&winch, SIGWINCH);
   pthread_sigmask(SIG_BLOCK, &winch, &s->mask_before);
 
+  arm_rescue(*s, own_modes);
   return std::unique_ptr<Terminal>(new Terminal(std::move(s)));
 }
 
@@ -387,10 +481,12 @@ void Terminal::restore(const Console& final_picture) {
   if (s.restored) return;
   s.restored = true;
   endwin();
+  disarm_rescue();
   std::string out;
   if (s.shown_look != CursorLook::terminal_own) out += s.shapes.reset;
   out += printed_picture(s, final_picture);
   write_all(s.tty, out);
+  tcflush(s.tty, TCIFLUSH);
   pthread_sigmask(SIG_SETMASK, &s.mask_before, nullptr);
 }
 
@@ -426,17 +522,7 @@ class TerminalKeys final : public KeySource {
   TerminalKeys(Terminal& terminal, const Console& con) : terminal_(terminal), con_(con) {}
 
   std::optional<KeyCode> poll_key() override {
-    for (;;) {
-      wint_t value = 0;
-      const int status = wget_wch(stdscr, &value);
-      if (status == ERR) return std::nullopt;
-      if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-        terminal_.state_->repaint = true;
-        terminal_.show(con_);
-        continue;
-      }
-      if (auto key = decode_key(status, value)) return key;
-    }
+    return decoder_.next_key([this] { return ready_input(); });
   }
 
   KeyCode wait_key() override {
@@ -452,11 +538,30 @@ class TerminalKeys final : public KeySource {
     }
   }
 
-  void discard_waiting() override { flushinp(); }
+  void discard_waiting() override {
+    flushinp();
+    decoder_.discard();
+  }
 
  private:
+  // What ncurses has read already; a resize is drawn at once and is no input.
+  std::optional<CursesInput> ready_input() {
+    for (;;) {
+      wint_t value = 0;
+      const int status = wget_wch(stdscr, &value);
+      if (status == ERR) return std::nullopt;
+      if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+        terminal_.state_->repaint = true;
+        terminal_.show(con_);
+        continue;
+      }
+      return CursesInput{status, value};
+    }
+  }
+
   Terminal& terminal_;
   const Console& con_;
+  KeyDecoder decoder_;
 };
 
 std::unique_ptr<KeySource> Terminal::keys(const Console& con) {

@@ -32,12 +32,16 @@ CursorLook look_of(CursorShape shape);
 
 class TerminalKeys;
 
+// What to make of a controlling terminal that cannot be drawn on (TERM unset,
+// unknown, dumb, or without cursor addressing).
+enum class IfUnusable { fail, run_headless };
+
 class Terminal final : public Display {
  public:
   // nullptr when no controlling terminal can be opened: the run is headless.
-  // Raises startup_initialization when there is one but it cannot be set up
-  // (TERM unset, unknown, dumb, or without cursor addressing).
-  static std::unique_ptr<Terminal> open();
+  // A terminal that is there but cannot be drawn on raises startup_initialization,
+  // or, when the run can do without it, leaves the run headless too.
+  static std::unique_ptr<Terminal> open(IfUnusable if_unusable = IfUnusable::fail);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -50,8 +54,9 @@ class Terminal final : public Display {
 
   // Leaves full-screen mode and prints the final picture on the normal screen
   // (rows 1 to the last one that is not blank), so the shell prompt comes below
-  // it; the terminal gets back its own cursor shape and visibility. Only the
-  // first call does anything.
+  // it; the terminal gets back its own cursor shape and visibility, and keys
+  // typed ahead are thrown away, so the shell never runs them. Only the first
+  // call does anything. Until then a crash signal puts the terminal back too.
   void restore(const Console& final_picture);
 
   struct State;

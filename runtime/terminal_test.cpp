@@ -523,7 +523,7 @@ class PipedStdin : public ::testing::Test {
 
 TEST_F(PipedStdin, EveryByteIsOneOrdinaryKeyUntilTheInputEnds) {
   int waits = 0;
-  auto keys = stdin_keys([&] { ++waits; });
+  auto keys = stdin_keys([&] { ++waits; }, PipedText::bytes);
   EXPECT_EQ(keys->poll_key(), std::nullopt);
   type(std::string("a\x1b\r\x00\xff", 5));
   const std::vector<KeyCode> expected{'a', 27, 13, 0, 255};
@@ -538,17 +538,19 @@ TEST_F(PipedStdin, EveryByteIsOneOrdinaryKeyUntilTheInputEnds) {
 TEST_F(PipedStdin, AWaitDrawsFirstThenSleepsUntilAKeyComes) {
   int waits = 0;
   std::thread typist;
-  auto keys = stdin_keys([&] {
-    // The screen is drawn before the wait sleeps; the key only comes afterwards.
-    if (++waits == 1) typist = std::thread([this] { type("z"); });
-  });
+  auto keys = stdin_keys(
+      [&] {
+        // The screen is drawn before the wait sleeps; the key only comes afterwards.
+        if (++waits == 1) typist = std::thread([this] { type("z"); });
+      },
+      PipedText::bytes);
   EXPECT_EQ(keys->wait_key(), 'z');
   typist.join();
   EXPECT_GE(waits, 1);
 }
 
 TEST_F(PipedStdin, DiscardingDropsWhatWasTypedAlreadyAndKeepsWhatComesLater) {
-  auto keys = stdin_keys({});
+  auto keys = stdin_keys({}, PipedText::bytes);
   type("abc");
   EXPECT_EQ(keys->wait_key(), 'a');  // the rest sits in the buffer
   keys->discard_waiting();

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     terminal = Terminal::open();
     if (!terminal) return 2;
     std::unique_ptr<KeySource> keys =
-        keys_from_stdin ? stdin_keys([&] { terminal->show(probe.con); })
+        keys_from_stdin ? stdin_keys([&] { terminal->show(probe.con); }, piped_text_of_locale())
                         : terminal->keys(probe.con);
     probe.start();
     for (;;) probe.act_on(keys->wait_key());

@@ -214,6 +214,12 @@ PaneCursor TmuxSession::cursor() const {
   return {y + 1, x + 1, flag != 0};
 }
 
+bool TmuxSession::alternate_on() const {
+  const std::string flag =
+      run_tmux({"display-message", "-p", "-t", target_, "#{alternate_on}"});
+  return std::atoi(flag.c_str()) != 0;
+}
+
 bool TmuxSession::wait_until(const std::function<bool(const ScreenRows&)>& done,
                              std::string_view expected, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -56,6 +56,8 @@ class TmuxSession {
 
   ScreenRows capture() const;
   PaneCursor cursor() const;
+  // Whether the pane shows its alternate screen (full-screen mode) now.
+  bool alternate_on() const;
 
   // Polls until done(rows) holds. On timeout the test fails with what was
   // expected and the rows the screen shows; the result says which happened.

@@ -67,7 +67,6 @@ TEST(Faults, DiskFullKeepsATruePrefixAndTheSource) {
   const std::string source = big_csv(6 << 20);
   folder.write("data.csv", source);
   const auto r = run_keys(folder, "\rdata.csv\rout.txt\r", [] {
-    signal(SIGXFSZ, SIG_IGN);
     rlimit limit{1 << 20, 1 << 20};
     setrlimit(RLIMIT_FSIZE, &limit);
   });

@@ -165,13 +165,15 @@ TEST_P(ProbeKeys, KeysAsTmuxSendsThemDecodeToKeyCodes) {
   ASSERT_TRUE(wait_for_listed(*tmux, "8 8 13 13 3 9"));
   tmux->send_text("é€a");
   ASSERT_TRUE(wait_for_listed(*tmux, "130 97"));
+  tmux->send_keys({"M-a", "M-Q", "M-1", "M-0"});
+  ASSERT_TRUE(wait_for_listed(*tmux, "-30 -16 -120 -129"));
   // Nothing follows this Esc: it must come through on the short delay alone.
   tmux->send_keys({"Escape"});
-  ASSERT_TRUE(wait_for_listed(*tmux, "130 97 27"));
+  ASSERT_TRUE(wait_for_listed(*tmux, "-129 27"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, ProbeKeys,
-                         ::testing::Values("xterm-256color", "tmux-256color", "screen"),
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen", "vt100"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& ch : name) {
