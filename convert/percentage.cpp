@@ -6,7 +6,9 @@
 namespace tavrel {
 namespace {
 
-using u128 = unsigned __int128;
+// A GNU extension (GCC and clang): the 64-by-64-bit products and the shifted
+// numerators need 128 bits.
+__extension__ using u128 = unsigned __int128;
 
 constexpr int significand_bits = 64;
 

@@ -12,7 +12,8 @@
 namespace tavrel {
 namespace {
 
-using u128 = unsigned __int128;
+// A GNU extension (GCC and clang), as in the code under test.
+__extension__ using u128 = unsigned __int128;
 
 constexpr bool long_double_is_extended = LDBL_MANT_DIG == 64;
 

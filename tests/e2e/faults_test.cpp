@@ -305,13 +305,15 @@ TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
   TempFolder folder;
   const std::string source = big_csv(64 << 20);
   folder.write("data.csv", source);
+  bool shrunk = false;
   std::thread shrink([&] {
     std::error_code ec;
     while (!fs::exists(folder / "OUT.TXT", ec)) std::this_thread::yield();
-    truncate((folder / "data.csv").c_str(), 3 << 20);
+    shrunk = truncate((folder / "data.csv").c_str(), 3 << 20) == 0;
   });
   const auto r = run_keys(folder, "\rdata.csv\rout.txt\r");
   shrink.join();
+  ASSERT_TRUE(shrunk);
   EXPECT_EQ(r.exit_code, 0) << r.out;
   const std::string written = folder.read("OUT.TXT");
   EXPECT_EQ(written, convert_reference(source).substr(0, written.size()));
