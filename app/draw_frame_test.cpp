@@ -92,6 +92,7 @@ TEST_P(DrawFrameCases, DrawsThePictureAndLeavesTheCursor) {
 }
 
 // Windows are one cell wider than the frame on every side.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Styles, DrawFrameCases,
     ::testing::Values(
@@ -163,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "......."},
                   5, 14, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(DrawFrame, TooNarrowFailsWithFiveBeforeWriting) {
   struct Columns {

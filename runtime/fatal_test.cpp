@@ -21,6 +21,7 @@ TEST(Report, StartupClassHasNoLocation) {
 }
 
 TEST(Report, MessagesForEveryNumber) {
+  // clang-format off
   struct Case { ErrorNumber number; const char* text; };
   const Case cases[] = {
       {5, "Illegal function call"}, {7, "Out of memory"},      {25, "Device fault"},
@@ -34,6 +35,7 @@ TEST(Report, MessagesForEveryNumber) {
       // No entry: the report still names something.
       {1, "Unprintable error"},     {200, "Unprintable error"}, {0x9999, "Unprintable error"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(error_message(c.number), c.text) << c.number;
   EXPECT_EQ(key_prompt_text(), "Hit any key to return to system");
 }

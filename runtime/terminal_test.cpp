@@ -265,6 +265,7 @@ const std::string linux_underline = "\033[?2c";
 const std::string linux_reset = "\033[?0c";
 
 TEST(TerminalCursorShape, FollowsTheModelOnceItChangesAndIsPutBack) {
+  // clang-format off
   const ShapeCase cases[] = {
       {"unchanged shape sends nothing", "xterm-256color", std::nullopt, {},
        {decscusr_block, decscusr_underline, xterm_reset}},
@@ -283,6 +284,7 @@ TEST(TerminalCursorShape, FollowsTheModelOnceItChangesAndIsPutBack) {
        {linux_block, "\033[?25l\033[?1c", "\033[?25h\033[?0c", linux_block, linux_reset},
        {linux_underline}, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PtyRun run = run_on_pty({.term = c.term}, [&] {

@@ -157,6 +157,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
   scratch_ = pattern;
   socket_ = scratch_ / "socket";
+  // clang-format off
   const Ran started = run_program({"tmux", "-u", "-S", socket_.string(), "-f", "/dev/null",
                                    "new-session", "-d", "-s", target_,
                                    "-x", std::to_string(options.columns),
@@ -165,6 +166,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
                                    "/bin/sh", "-c", shell_script(options, scratch_), ";",
                                    "set-option", "-g", "status", "off", ";",
                                    "set-option", "-g", "window-size", "manual"});
+  // clang-format on
   if (started.status != 0) throw std::runtime_error("tmux new-session failed: " + started.out);
 }
 
