@@ -174,9 +174,8 @@ TEST(DrawFrame, TooNarrowFailsWithFiveBeforeWriting) {
     Console con = filled_console();
     move_cursor(con, 7, 33, true);
     const Console before = con;
-    const auto ended = ending_of([&] {
-      draw_frame(con, 3, 6, bad.left, bad.right, frame_style::blank_only);
-    });
+    const auto ended =
+        ending_of([&] { draw_frame(con, 3, 6, bad.left, bad.right, frame_style::blank_only); });
     ASSERT_TRUE(ended) << bad.left << ".." << bad.right;
     EXPECT_EQ(ended->reason, Ending::Reason::failure);
     EXPECT_EQ(ended->number, illegal_function_call);

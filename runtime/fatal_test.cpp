@@ -42,12 +42,20 @@ TEST(Report, MessagesForEveryNumber) {
 
 TEST(Report, LocationNamesTheRaisingStatement) {
   Ending first, second;
-  try { raise_error(disk_full); } catch (const Ending& e) { first = e; }
-  try { raise_error(disk_full); } catch (const Ending& e) { second = e; }
+  try {
+    raise_error(disk_full);
+  } catch (const Ending& e) {
+    first = e;
+  }
+  try {
+    raise_error(disk_full);
+  } catch (const Ending& e) {
+    second = e;
+  }
   EXPECT_EQ(first.reason, Ending::Reason::failure);
   EXPECT_EQ(first.number, disk_full);
-  EXPECT_EQ(first.where.first, second.where.first);   // same file
-  EXPECT_NE(first.where.second, second.where.second); // other line
+  EXPECT_EQ(first.where.first, second.where.first);    // same file
+  EXPECT_NE(first.where.second, second.where.second);  // other line
   EXPECT_TRUE(std::regex_match(report_text(first.number, first.where),
                                std::regex("\r\nDisk full in module TAVREL4  at address "
                                           "[0-9A-F]{4}:[0-9A-F]{4}\r\n")));

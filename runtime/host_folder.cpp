@@ -169,8 +169,8 @@ HostFile open_in(int folder, const std::string& component, FileMode mode) {
   file.created = !host_name;
   const std::string& name = host_name ? *host_name : component;
   const int flags = access | file_flags | (file.created ? O_CREAT : 0);
-  file.fd = UniqueFd(
-      retry_eintr([&] { return openat(folder, name.c_str(), flags, normal_attributes); }));
+  file.fd =
+      UniqueFd(retry_eintr([&] { return openat(folder, name.c_str(), flags, normal_attributes); }));
   const FileStep step = opening_step(mode, file.created);
   if (!file.fd) raise_host_error(errno, step);
 

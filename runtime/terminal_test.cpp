@@ -43,8 +43,8 @@ TEST(DrawThrottle, DrawsAtMostEveryThirtiethOfASecond) {
     Clock::duration at;
     bool due;
   };
-  const Step steps[] = {{0ms, true}, {1ms, false}, {32ms, false}, {33ms, true}, {40ms, false},
-                        {100ms, true}};
+  const Step steps[] = {{0ms, true},  {1ms, false},  {32ms, false},
+                        {33ms, true}, {40ms, false}, {100ms, true}};
   DrawThrottle throttle;
   for (const auto& step : steps) {
     const auto now = t0 + step.at;
@@ -167,7 +167,11 @@ Console picture_with(std::string_view text, int row = 1) {
 bool valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    const std::size_t len = b < 0x80         ? 1
+                            : (b >> 5) == 6  ? 2
+                            : (b >> 4) == 14 ? 3
+                            : (b >> 3) == 30 ? 4
+                                             : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;

@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
   try {
     terminal = Terminal::open();
     if (!terminal) return 2;
-    std::unique_ptr<KeySource> keys =
-        keys_from_stdin ? stdin_keys([&] { terminal->show(probe.con); })
-                        : terminal->keys(probe.con);
+    std::unique_ptr<KeySource> keys = keys_from_stdin
+                                          ? stdin_keys([&] { terminal->show(probe.con); })
+                                          : terminal->keys(probe.con);
     probe.start();
     for (;;) probe.act_on(keys->wait_key());
   } catch (const Ending& how) {
