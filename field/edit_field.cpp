@@ -146,7 +146,7 @@ bool is_typable(KeyCode code) { return code >= key::space && code <= key::last_t
 After act_on(Console& con, FieldEdit& e, KeyCode code) {
   switch (code) {
     case key::backspace: backspace(con, e); return After::go_on;
-    case key::enter: return After::leave;
+    case key::enter:
     case key::esc: return After::leave;
     case key::left: move_left(e); return After::go_on;
     case key::right: move_right(e); return After::go_on;

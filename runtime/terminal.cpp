@@ -142,7 +142,10 @@ constexpr int decscusr_blinking_block = 1;
 constexpr int decscusr_blinking_underline = 3;
 constexpr int decscusr_default = 0;
 
-bool has_string(const char* cap) { return cap != nullptr && cap != reinterpret_cast<char*>(-1); }
+// tigetstr marks a name that is no string capability with (char*)-1.
+bool has_string(const char* cap) {
+  return cap != nullptr && cap != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
 
 std::string with_parameter(const char* cap, int value) {
   const char* s = tiparm(cap, value);
