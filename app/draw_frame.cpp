@@ -20,9 +20,9 @@ constexpr std::uint8_t box_tee_right = 204;     // ╠
 constexpr std::uint8_t box_tee_left = 185;      // ╣
 
 struct FrameTexts {
-  std::string blanks;       // W spaces: one short of the frame's width
+  std::string blanks;  // W spaces: one short of the frame's width
   std::string side_piece;
-  std::string top_edge;     // W + 1 bytes, from column left to column right
+  std::string top_edge;  // W + 1 bytes, from column left to column right
   std::string bottom_edge;
   std::string rule_line;
 };
@@ -62,8 +62,7 @@ void blank_rows(Console& con, const FrameTexts& t, int top, int bottom, int left
   }
 }
 
-void draw_double_line(Console& con, const FrameTexts& t, int top, int bottom, int left,
-                      int right) {
+void draw_double_line(Console& con, const FrameTexts& t, int top, int bottom, int left, int right) {
   write_at(con, top, left, t.top_edge);
   for (int r = top + 1; r <= bottom - 1; ++r) {
     write_at(con, r, left, t.side_piece);

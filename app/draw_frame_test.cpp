@@ -92,6 +92,7 @@ TEST_P(DrawFrameCases, DrawsThePictureAndLeavesTheCursor) {
 }
 
 // Windows are one cell wider than the frame on every side.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Styles, DrawFrameCases,
     ::testing::Values(
@@ -163,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "......."},
                   5, 14, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(DrawFrame, TooNarrowFailsWithFiveBeforeWriting) {
   struct Columns {
@@ -172,9 +174,8 @@ TEST(DrawFrame, TooNarrowFailsWithFiveBeforeWriting) {
     Console con = filled_console();
     move_cursor(con, 7, 33, true);
     const Console before = con;
-    const auto ended = ending_of([&] {
-      draw_frame(con, 3, 6, bad.left, bad.right, frame_style::blank_only);
-    });
+    const auto ended =
+        ending_of([&] { draw_frame(con, 3, 6, bad.left, bad.right, frame_style::blank_only); });
     ASSERT_TRUE(ended) << bad.left << ".." << bad.right;
     EXPECT_EQ(ended->reason, Ending::Reason::failure);
     EXPECT_EQ(ended->number, illegal_function_call);

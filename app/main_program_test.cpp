@@ -54,7 +54,8 @@ struct FlowRun {
   Session session{console, files, keys, display};
   Ending ending;
 
-  FlowRun(const TempFolder& folder, std::string_view typed) : files(folder.path().string()), keys(typed) {
+  FlowRun(const TempFolder& folder, std::string_view typed)
+      : files(folder.path().string()), keys(typed) {
     try {
       main_program(session);
     } catch (const Ending& e) {
@@ -93,7 +94,9 @@ TEST(MainProgram, FieldsEndByEscAndByTypingPastTheirEnd) {
   folder.write("sub/ABCDEFGH.CSV", "x,y");
   // Esc leaves the path as edited so far; twelve characters fill the name field
   // and leave it without Enter.
-  FlowRun run(folder, "C:\\SUB\x1b" "ABCDEFGH.CSVout.txt\r");
+  FlowRun run(folder,
+              "C:\\SUB\x1b"
+              "ABCDEFGH.CSVout.txt\r");
   EXPECT_EQ(run.ending.reason, Ending::Reason::normal_end);
   EXPECT_EQ(picture_row(run.console, 8), framed(field("Path: ", "C:\\SUB", 22)));
   EXPECT_EQ(picture_row(run.console, 9), framed(field("Source File: ", "ABCDEFGH.CSV", 12)));

@@ -32,13 +32,12 @@ void register_all() {
     sources.push_back(bench::sample_plain_text(block));
     const std::string& plain = sources.back();
     for (const auto& kernel : usable_kernels()) {
-      const std::string suffix = std::string(kernel.name) + "/" + std::to_string(block >> 10) + "KiB";
-      benchmark::RegisterBenchmark(("csv/" + suffix).c_str(), [&csv, k = kernel.run](auto& s) {
-        run_kernel(s, k, csv);
-      });
-      benchmark::RegisterBenchmark(("plain/" + suffix).c_str(), [&plain, k = kernel.run](auto& s) {
-        run_kernel(s, k, plain);
-      });
+      const std::string suffix =
+          std::string(kernel.name) + "/" + std::to_string(block >> 10) + "KiB";
+      benchmark::RegisterBenchmark(("csv/" + suffix).c_str(),
+                                   [&csv, k = kernel.run](auto& s) { run_kernel(s, k, csv); });
+      benchmark::RegisterBenchmark(("plain/" + suffix).c_str(),
+                                   [&plain, k = kernel.run](auto& s) { run_kernel(s, k, plain); });
     }
   }
 }

@@ -10,8 +10,8 @@
 namespace tavrel::bench {
 
 inline std::string sample_csv(std::size_t size, std::uint64_t seed = 7) {
-  static const char* const names[] = {"Smith, John", "O'Neil, Mary", "Lee", "Garcia, Ana",
-                                      "Brown \"Bud\"", "Nguyen, T."};
+  static const char* const names[] = {"Smith, John", "O'Neil, Mary",  "Lee",
+                                      "Garcia, Ana", "Brown \"Bud\"", "Nguyen, T."};
   static const char* const streets[] = {"12 Main St, Apt 4", "Old Mill Road", "5th Ave",
                                         "Rue de la Paix, 3", "Hauptstrasse 1"};
   std::mt19937_64 rng(seed);

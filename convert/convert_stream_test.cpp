@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/temp_folder.hpp"
 #include <unistd.h>
+#include "tests/temp_folder.hpp"
 
 #include <csignal>
 #include <filesystem>
@@ -67,9 +67,7 @@ Converted convert(std::string_view source, std::optional<std::string> old_output
 
 std::string padded(std::string text) { return text + std::string(80 - text.size(), ' '); }
 
-std::string progress_row(int percent) {
-  return padded(" % Completed" + percentage_text(percent));
-}
+std::string progress_row(int percent) { return padded(" % Completed" + percentage_text(percent)); }
 
 const std::string closed_after_progress = padded(" % Completed  100%");
 const std::string closed_without_progress = padded(std::string(14, ' ') + "100%");
@@ -129,8 +127,14 @@ TEST(ConvertStream, SourcesAndTheirOutputs) {
       {"doubled quote", "a\"\"b", "ab"},
       {"one quote", "\"", ""},
       {"empty", "", ""},
-      {"1Ah first", "\x1A" "a,b", ""},
-      {"1Ah inside", "a,\x1A" "b,c", "a\t"},
+      {"1Ah first",
+       "\x1A"
+       "a,b",
+       ""},
+      {"1Ah inside",
+       "a,\x1A"
+       "b,c",
+       "a\t"},
       {"every byte value", every_byte_value(), every_byte_value().substr(0, 0x1A)},
   };
   for (const auto& c : small) {

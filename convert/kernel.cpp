@@ -22,8 +22,7 @@ KernelResult up_to_end_mark(std::span<const std::uint8_t> in, std::span<std::uin
   return {taken, translate(in.data(), taken, out.data()), mark != nullptr};
 }
 
-KernelResult convert_block_portable(std::span<const std::uint8_t> in,
-                                    std::span<std::uint8_t> out) {
+KernelResult convert_block_portable(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   return up_to_end_mark(in, out, kernel_parts::translate_portable);
 }
 

@@ -87,8 +87,8 @@ __attribute__((target("avx2,popcnt"))) inline std::size_t pack32(__m256i bytes, 
 }  // namespace
 
 __attribute__((target("avx2,popcnt"))) std::size_t translate_avx2(const std::uint8_t* in,
-                                                                 std::size_t n,
-                                                                 std::uint8_t* out) {
+                                                                  std::size_t n,
+                                                                  std::uint8_t* out) {
   const __m256i commas = _mm256_set1_epi8(static_cast<char>(comma));
   const __m256i quotes = _mm256_set1_epi8(static_cast<char>(double_quote));
   const __m256i tabs = _mm256_set1_epi8(static_cast<char>(tab));

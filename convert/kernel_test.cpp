@@ -24,7 +24,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 struct Outcome {
   KernelResult result;
-  std::string output;       // the first `written` bytes
+  std::string output;        // the first `written` bytes
   bool guard_intact = true;  // nothing was stored past the output span
 };
 
@@ -65,7 +65,9 @@ TEST(Kernel, KnownSources) {
       {"\"x,y\",3", "x\ty\t3", false},
       {"\"\"", "", false},
       {"", "", false},
-      {"\x1A" "abc", "", true},
+      {"\x1A"
+       "abc",
+       "", true},
       {"ab\x1A,\"", "ab", true},
       {std::string_view("\0,\0", 3), std::string_view("\0\t\0", 3), false},
   };

@@ -6,7 +6,9 @@
 namespace tavrel {
 namespace {
 
-using u128 = unsigned __int128;
+// A GNU extension (GCC and clang): the 64-by-64-bit products and the shifted
+// numerators need 128 bits.
+__extension__ using u128 = unsigned __int128;
 
 constexpr int significand_bits = 64;
 
@@ -16,9 +18,12 @@ struct Binary {
   int scale;
 };
 
+// std::bit_width gives int as C++20 has it, or the argument's type as libstdc++ 12 has it.
+int bit_width(std::uint64_t x) { return static_cast<int>(std::bit_width(x)); }
+
 int bit_width(u128 x) {
   const auto high = static_cast<std::uint64_t>(x >> 64);
-  return high ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(x));
+  return high ? 64 + bit_width(high) : bit_width(static_cast<std::uint64_t>(x));
 }
 
 // Rounds quotient + remainder / divisor to an integer, ties to even.
@@ -31,7 +36,7 @@ u128 round_half_even(u128 quotient, u128 remainder, u128 divisor) {
 // count / length to a 64-bit significand. The numerator is shifted so that the
 // quotient has 64 or 65 bits; at most 64 + 63 bits are ever held.
 Binary rounded_quotient(std::uint64_t count, std::uint64_t length) {
-  int scale = significand_bits - std::bit_width(count) + std::bit_width(length);
+  int scale = significand_bits - bit_width(count) + bit_width(length);
   u128 numerator = u128{count} << scale;
   if (bit_width(numerator / length) > significand_bits) {
     numerator >>= 1;  // exact: scale is at least 1 here

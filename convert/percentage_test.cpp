@@ -12,7 +12,8 @@
 namespace tavrel {
 namespace {
 
-using u128 = unsigned __int128;
+// A GNU extension (GCC and clang), as in the code under test.
+__extension__ using u128 = unsigned __int128;
 
 constexpr bool long_double_is_extended = LDBL_MANT_DIG == 64;
 
@@ -55,13 +56,13 @@ TEST(Percentage, GuardsAndFixedPoints) {
   const Case cases[] = {
       {0, 100, 0},
       {1, 1, 100},
-      {5, 0, 100},     // a source that shrank to nothing while it was read
+      {5, 0, 100},  // a source that shrank to nothing while it was read
       {0, 0, 100},
       {7, -1, 100},
       {300, 200, 100},  // shrank below the count
       {1, INT64_MAX, 0},
       {INT64_MAX - 1, INT64_MAX, 99},
-      {(1ull << 24) + 1, 1ll << 25, 50},       // past where a single-precision count stops
+      {(1ull << 24) + 1, 1ll << 25, 50},         // past where a single-precision count stops
       {(1ull << 31) + 7, (1ll << 32) + 14, 50},  // past where a 32-bit length goes negative
   };
   for (const auto& c : cases) {

@@ -20,7 +20,7 @@ struct FieldEdit {
   int position = 1;          // 1-based buffer position under the cursor
   bool insert_mode = false;  // off at every entry, whatever the cursor shows
   int bottom_line = bottom_line_colour;
-  int first = 1;             // screen column of buffer position 1
+  int first = 1;  // screen column of buffer position 1
 
   int width() const { return static_cast<int>(buffer.size()); }
   int column_of(int p) const { return first + p - 1; }
@@ -127,9 +127,8 @@ void move_home(FieldEdit& e) { e.position = 1; }
 // Just past the last character, but never past the field; 1 on an empty field.
 void move_end(FieldEdit& e) {
   const auto last_used = e.buffer.find_last_not_of(blank);
-  e.position = last_used == std::string::npos
-                   ? 1
-                   : std::min(static_cast<int>(last_used) + 2, e.width());
+  e.position =
+      last_used == std::string::npos ? 1 : std::min(static_cast<int>(last_used) + 2, e.width());
 }
 
 void toggle_insert(Console& con, FieldEdit& e) {
@@ -147,7 +146,7 @@ bool is_typable(KeyCode code) { return code >= key::space && code <= key::last_t
 After act_on(Console& con, FieldEdit& e, KeyCode code) {
   switch (code) {
     case key::backspace: backspace(con, e); return After::go_on;
-    case key::enter: return After::leave;
+    case key::enter:
     case key::esc: return After::leave;
     case key::left: move_left(e); return After::go_on;
     case key::right: move_right(e); return After::go_on;

@@ -101,6 +101,7 @@ constexpr CursorShape insert_shape_mono{6, 12};
 constexpr CursorShape overwrite_shape_mono{11, 12};
 
 // Most cases use a four-character field in columns 5 to 8: "[" on 4, "]" on 9.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditField,
     ::testing::Values(
@@ -252,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .key = key::enter, .field = "[Xbcd]", .column = 6, .visible = true,
                  .shape = overwrite_shape, .earlier = {key::insert, key::enter}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Fields outside the screen or without room fail as an illegal function call.
 TEST(EditFieldLimits, BadColumnsFailWithFive) {

@@ -25,9 +25,9 @@ struct CursorShape {
 
 struct Console {
   std::array<std::array<std::uint8_t, screen_columns>, screen_rows> cells{};  // [row-1][column-1]
-  int row = 1;                // 1 to 25
-  int column = 1;             // 1 to 80; stays 80 while a wrap is pending
-  bool visible = false;       // hidden until a field shows it
+  int row = 1;                                                                // 1 to 25
+  int column = 1;        // 1 to 80; stays 80 while a wrap is pending
+  bool visible = false;  // hidden until a field shows it
   CursorShape shape{};
   bool pending_wrap = false;  // a byte went into column 80: the next byte first takes a line end
   bool monochrome = false;    // no host display reports itself as monochrome

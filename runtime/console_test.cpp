@@ -18,14 +18,14 @@ std::string row_text(const Console& con, int row) {
 
 struct WriteCase {
   const char* name;
-  int row, column;       // cursor before
-  bool pending_wrap;     // set by writing to column 80 first
+  int row, column;    // cursor before
+  bool pending_wrap;  // set by writing to column 80 first
   std::string text;
   bool line_end;
   // after
   int row_after, column_after;
   bool pending_after;
-  int text_row;          // the row where `text` must stand afterwards (after any scroll)
+  int text_row;  // the row where `text` must stand afterwards (after any scroll)
   int text_column;
 };
 
@@ -61,14 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"line_end_after", 5, 10, false, "hello", true, 6, 1, false, 5, 10},
         WriteCase{"too_long_starts_next_row", 5, 75, false, "abcdefg", false, 6, 8, false, 6, 1},
         WriteCase{"exactly_fits_to_col80", 5, 76, false, "abcde", false, 5, 80, true, 5, 76},
-        WriteCase{"too_long_at_column1_wraps_by_byte", 5, 1, false, std::string(85, 'x'), false,
-                  6, 6, false, 5, 1},
+        WriteCase{"too_long_at_column1_wraps_by_byte", 5, 1, false, std::string(85, 'x'), false, 6,
+                  6, false, 5, 1},
         WriteCase{"pending_wrap_then_text", 5, 1, true, "ab", false, 6, 3, false, 6, 1},
         WriteCase{"pending_wrap_then_line_end_only", 5, 1, true, "", true, 6, 1, false, 6, 1},
         WriteCase{"row24_line_end_scrolls", 24, 1, false, "end", true, 24, 1, false, 23, 1},
         WriteCase{"row25_line_end_lands_on_24", 25, 1, false, "low", true, 24, 1, false, 25, 1},
-        WriteCase{"row24_to_column80_never_scrolls", 24, 1, false, std::string(80, 'z'), false,
-                  24, 80, true, 24, 1}),
+        WriteCase{"row24_to_column80_never_scrolls", 24, 1, false, std::string(80, 'z'), false, 24,
+                  80, true, 24, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Console, ScrollMovesRows1To24AndLeavesRow25) {

@@ -66,15 +66,12 @@ std::string report_text(ErrorNumber number, Location where) {
 
 int exit_code_for(const Ending& ending) {
   switch (ending.reason) {
-    case Ending::Reason::normal_end:
-      return 0;
+    case Ending::Reason::normal_end: return 0;
     case Ending::Reason::failure:
       // Exit codes are eight bits: the start-up class cannot be told apart there.
       return ending.number >= 1 && ending.number <= 255 ? ending.number : 1;
-    case Ending::Reason::keys_ran_out:
-      return 1;
-    case Ending::Reason::signal:
-      return 128 + ending.signal_number;
+    case Ending::Reason::keys_ran_out: return 1;
+    case Ending::Reason::signal: return 128 + ending.signal_number;
   }
   return 1;
 }

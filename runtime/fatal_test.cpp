@@ -21,6 +21,7 @@ TEST(Report, StartupClassHasNoLocation) {
 }
 
 TEST(Report, MessagesForEveryNumber) {
+  // clang-format off
   struct Case { ErrorNumber number; const char* text; };
   const Case cases[] = {
       {5, "Illegal function call"}, {7, "Out of memory"},      {25, "Device fault"},
@@ -34,18 +35,27 @@ TEST(Report, MessagesForEveryNumber) {
       // No entry: the report still names something.
       {1, "Unprintable error"},     {200, "Unprintable error"}, {0x9999, "Unprintable error"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(error_message(c.number), c.text) << c.number;
   EXPECT_EQ(key_prompt_text(), "Hit any key to return to system");
 }
 
 TEST(Report, LocationNamesTheRaisingStatement) {
   Ending first, second;
-  try { raise_error(disk_full); } catch (const Ending& e) { first = e; }
-  try { raise_error(disk_full); } catch (const Ending& e) { second = e; }
+  try {
+    raise_error(disk_full);
+  } catch (const Ending& e) {
+    first = e;
+  }
+  try {
+    raise_error(disk_full);
+  } catch (const Ending& e) {
+    second = e;
+  }
   EXPECT_EQ(first.reason, Ending::Reason::failure);
   EXPECT_EQ(first.number, disk_full);
-  EXPECT_EQ(first.where.first, second.where.first);   // same file
-  EXPECT_NE(first.where.second, second.where.second); // other line
+  EXPECT_EQ(first.where.first, second.where.first);    // same file
+  EXPECT_NE(first.where.second, second.where.second);  // other line
   EXPECT_TRUE(std::regex_match(report_text(first.number, first.where),
                                std::regex("\r\nDisk full in module TAVREL4  at address "
                                           "[0-9A-F]{4}:[0-9A-F]{4}\r\n")));

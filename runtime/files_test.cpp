@@ -216,9 +216,10 @@ TEST_F(FilesTest, ManyBlocksArriveInOrderOverALongerOldFile) {
   files.close_all_files();
   const std::string stored = folder.read("OUT.TXT");
   EXPECT_EQ(stored.size(), bytes.size());
-  EXPECT_TRUE(stored == bytes) << "first difference at "
-                               << std::mismatch(stored.begin(), stored.end(), bytes.begin(),
-                                                bytes.end()).first - stored.begin();
+  EXPECT_TRUE(stored == bytes)
+      << "first difference at "
+      << std::mismatch(stored.begin(), stored.end(), bytes.begin(), bytes.end()).first -
+             stored.begin();
 }
 
 constexpr BlockWriting both_ways[] = {BlockWriting::in_line, BlockWriting::overlapped};
@@ -317,7 +318,9 @@ TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
 // ---- input: the end at 1Ah, blocks, length -----------------------------------
 
 TEST_F(FilesTest, EndMarkFirstEndsTheInputAtOnce) {
-  folder.write("DATA.CSV", "\x1A" "after the mark");
+  folder.write("DATA.CSV",
+               "\x1A"
+               "after the mark");
   files.open_file("DATA.CSV", 1, sequential_input);
   EXPECT_TRUE(files.file_at_end(1));
   EXPECT_EQ(files.file_length(1), 15);
@@ -325,7 +328,9 @@ TEST_F(FilesTest, EndMarkFirstEndsTheInputAtOnce) {
 }
 
 TEST_F(FilesTest, EndMarkInTheMiddleEndsBeforeItWhileTheLengthCountsAll) {
-  folder.write("DATA.CSV", "ab\x1A" "cd");
+  folder.write("DATA.CSV",
+               "ab\x1A"
+               "cd");
   files.open_file("DATA.CSV", 1, sequential_input);
   std::string delivered;
   while (!files.file_at_end(1)) delivered += files.read_bytes(1, 1);
@@ -336,7 +341,9 @@ TEST_F(FilesTest, EndMarkInTheMiddleEndsBeforeItWhileTheLengthCountsAll) {
   // The block interface hands over the bytes as stored; stopping is the caller's.
   files.open_file("DATA.CSV", 3, sequential_input);
   const auto block = files.input_block(3);
-  EXPECT_EQ(std::string(block.begin(), block.end()), "ab\x1A" "cd");
+  EXPECT_EQ(std::string(block.begin(), block.end()),
+            "ab\x1A"
+            "cd");
 }
 
 TEST_F(FilesTest, PhysicalEndOfAnEmptyAndOfAShortFile) {
@@ -435,7 +442,7 @@ TEST_F(FilesTest, MissingFilesAndPaths) {
       {"C:\\NOWHERE\\DATA.CSV", sequential_input, path_not_found},
       {"C:\\NOWHERE\\OUT.TXT", sequential_output, path_not_found},
       {"C:\\DATA.CSV\\OUT.TXT", sequential_output, path_not_found},  // a file on the way
-      {"D:\\DATA.CSV", sequential_input, path_not_found},           // no other drive has a folder
+      {"D:\\DATA.CSV", sequential_input, path_not_found},            // no other drive has a folder
       {"D:OUT.TXT", sequential_output, path_not_found},
   };
   for (const auto& c : cases) {
@@ -475,11 +482,10 @@ TEST_F(FilesTest, SameFileThroughAnyOtherNameIsAlreadyOpen) {
   fs::create_hard_link(folder / "data.csv", folder / "hard.csv");
   files.open_file("C:\\\\data.csv", 1, sequential_input);
 
-  for (const char* other : {"C:\\\\DATA.CSV", "C:\\DATA.CSV", "c:/data.csv", "C:\\.\\Data.csv",
-                            "C:\\sub\\..\\data.csv", "data.csv", "link.csv", "sub/up.csv",
-                            "hard.csv"}) {
-    EXPECT_EQ(failure_of([&] { files.open_file(other, 2, sequential_output); }),
-              file_already_open)
+  for (const char* other :
+       {"C:\\\\DATA.CSV", "C:\\DATA.CSV", "c:/data.csv", "C:\\.\\Data.csv", "C:\\sub\\..\\data.csv",
+        "data.csv", "link.csv", "sub/up.csv", "hard.csv"}) {
+    EXPECT_EQ(failure_of([&] { files.open_file(other, 2, sequential_output); }), file_already_open)
         << other;
     EXPECT_FALSE(files.is_open(2));
     EXPECT_EQ(folder.read("data.csv"), source) << other;
@@ -510,8 +516,8 @@ TEST_F(FilesTest, AnOpenOutputIsAlreadyOpenToo) {
 
 TEST_F(FilesTest, ReadOnlyFileRefusedForOutputEvenForRoot) {
   folder.write("RO.TXT", "keep");
-  fs::permissions(folder / "RO.TXT", fs::perms::owner_read | fs::perms::group_read |
-                                         fs::perms::others_read);
+  fs::permissions(folder / "RO.TXT",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(failure_of([&] { files.open_file("ro.txt", 2, sequential_output); }),
             path_file_access_error);
   files.open_file("ro.txt", 1, sequential_input);  // reading it is fine

@@ -12,8 +12,8 @@ namespace tavrel {
 namespace {
 
 // Four letters and a colon in the fifth place name a device; none is supported.
-constexpr std::array<std::string_view, 9> device_names{
-    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
+constexpr std::array<std::string_view, 9> device_names{"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                       "LPT1", "LPT2", "LPT3", "PIPE"};
 constexpr std::size_t device_colon_at = 4;
 
 // Bytes no name may hold, besides those below 32 (the drive's colon aside).

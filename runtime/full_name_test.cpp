@@ -50,7 +50,10 @@ TEST(FullName, Table) {
       {"C:\\\\\\X", "C:\\\\\\X"},
       {"C:\\WORK\\", "C:\\WORK\\"},
       // Only a to z change case.
-      {"\x81" "ber~1.t!t", "C:\\\x81" "BER~1.T!T"},
+      {"\x81"
+       "ber~1.t!t",
+       "C:\\\x81"
+       "BER~1.T!T"},
       // "." goes, ".." takes the component before it with it.
       {"C:\\.\\DATA.CSV", "C:\\DATA.CSV"},
       {"C:\\WORK\\..\\DATA.CSV", "C:\\DATA.CSV"},
@@ -103,7 +106,8 @@ TEST(FullName, Table) {
       {"LPT4:", bad},
       {"C:LPT1:", bad},
       // At most 129 characters in the finished full name.
-      {"C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDE.ABC", "C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDE.ABC"},
+      {"C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDE.ABC",
+       "C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDE.ABC"},
       {"C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDEF.ABC", bad},
       {"C:" + repeated("\\ABCDEFGH", 13) + "\\ABCDEFGHI", bad},  // the dot put in makes 130
       {"C:" + repeated("\\ABCDEFGH", 14) + "\\..\\X", "C:" + repeated("\\ABCDEFGH", 13) + "\\X"},

@@ -19,6 +19,7 @@ struct FunctionKey {
 
 // The keypad's own Home/End/PgUp/PgDn (A1, C1, A3, C3) and the VT220 Find and
 // Select keys sit where the PC has Home and End, so they give the same codes.
+// clang-format off
 constexpr FunctionKey function_keys[] = {
     {KEY_HOME, key::home},       {KEY_A1, key::home},         {KEY_FIND, key::home},
     {KEY_UP, key::up},           {KEY_PPAGE, key::page_up},   {KEY_A3, key::page_up},
@@ -32,6 +33,7 @@ constexpr FunctionKey function_keys[] = {
     {KEY_F(12), key::f12},       {KEY_BTAB, -15},             {KEY_BACKSPACE, key::backspace},
     {KEY_ENTER, key::enter},
 };
+// clang-format on
 
 struct AlternateSequence {
   const char* bytes;

@@ -293,7 +293,8 @@ const std::vector<TypedCase> common_cases = {
     {"end in the VT220 form", "\033[4~", {key::end}},
     {"home in the CSI form", "\033[H", {key::home}},
     {"end in the CSI form", "\033[F", {key::end}},
-    {"arrows in normal cursor mode", "\033[A\033[B\033[C\033[D",
+    {"arrows in normal cursor mode",
+     "\033[A\033[B\033[C\033[D",
      {key::up, key::down, key::right, key::left}},
     {"keys in a row", "a\033[Ab", {'a', key::up, 'b'}},
     {"Alt and a letter", "\033x", {-45}},
@@ -302,7 +303,8 @@ const std::vector<TypedCase> common_cases = {
 };
 
 const std::vector<TypedCase> xterm_cases = {
-    {"arrows in application mode", "\033OA\033OB\033OC\033OD",
+    {"arrows in application mode",
+     "\033OA\033OB\033OC\033OD",
      {key::up, key::down, key::right, key::left}},
     {"home in the SS3 form", "\033OH", {key::home}},
     {"end in the SS3 form", "\033OF", {key::end}},

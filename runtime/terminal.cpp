@@ -52,7 +52,7 @@ namespace {
 // is for the picture printed after the run, when no alternate set is active.
 struct DrawingFallback {
   std::uint8_t byte;
-  char acs;    // the WACS_ index
+  char acs;  // the WACS_ index
   char ascii;
 };
 
@@ -144,7 +144,10 @@ constexpr int decscusr_blinking_block = 1;
 constexpr int decscusr_blinking_underline = 3;
 constexpr int decscusr_default = 0;
 
-bool has_string(const char* cap) { return cap != nullptr && cap != reinterpret_cast<char*>(-1); }
+// tigetstr marks a name that is no string capability with (char*)-1.
+bool has_string(const char* cap) {
+  return cap != nullptr && cap != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
 
 std::string with_parameter(const char* cap, int value) {
   const char* s = tiparm(cap, value);
@@ -274,7 +277,7 @@ struct Terminal::State {
   CursorLook shown_look = CursorLook::terminal_own;
   bool shape_unsure = false;  // something sent since may have changed the shape
   bool cursor_shown = true;   // as curs_set last left it; ncurses starts it visible
-  bool repaint = false;  // the size changed: every cell goes out again
+  bool repaint = false;       // the size changed: every cell goes out again
   bool restored = false;
   DrawThrottle throttle;
   Console last_shown;
@@ -318,12 +321,8 @@ void draw_cell(const State& s, int y, int x, std::uint8_t byte) {
       mvwadd_wch(stdscr, y, x, &cell);
       break;
     }
-    case Glyph::Kind::alternate:
-      mvwadd_wch(stdscr, y, x, NCURSES_WACS(g.acs));
-      break;
-    case Glyph::Kind::ascii:
-      mvwaddch(stdscr, y, x, static_cast<chtype>(g.ascii));
-      break;
+    case Glyph::Kind::alternate: mvwadd_wch(stdscr, y, x, NCURSES_WACS(g.acs)); break;
+    case Glyph::Kind::ascii: mvwaddch(stdscr, y, x, static_cast<chtype>(g.ascii)); break;
   }
 }
 

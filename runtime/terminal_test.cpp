@@ -43,8 +43,8 @@ TEST(DrawThrottle, DrawsAtMostEveryThirtiethOfASecond) {
     Clock::duration at;
     bool due;
   };
-  const Step steps[] = {{0ms, true}, {1ms, false}, {32ms, false}, {33ms, true}, {40ms, false},
-                        {100ms, true}};
+  const Step steps[] = {{0ms, true},  {1ms, false},  {32ms, false},
+                        {33ms, true}, {40ms, false}, {100ms, true}};
   DrawThrottle throttle;
   for (const auto& step : steps) {
     const auto now = t0 + step.at;
@@ -167,7 +167,11 @@ Console picture_with(std::string_view text, int row = 1) {
 bool valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    const std::size_t len = b < 0x80         ? 1
+                            : (b >> 5) == 6  ? 2
+                            : (b >> 4) == 14 ? 3
+                            : (b >> 3) == 30 ? 4
+                                             : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
@@ -265,6 +269,7 @@ const std::string linux_underline = "\033[?2c";
 const std::string linux_reset = "\033[?0c";
 
 TEST(TerminalCursorShape, FollowsTheModelOnceItChangesAndIsPutBack) {
+  // clang-format off
   const ShapeCase cases[] = {
       {"unchanged shape sends nothing", "xterm-256color", std::nullopt, {},
        {decscusr_block, decscusr_underline, xterm_reset}},
@@ -283,6 +288,7 @@ TEST(TerminalCursorShape, FollowsTheModelOnceItChangesAndIsPutBack) {
        {linux_block, "\033[?25l\033[?1c", "\033[?25h\033[?0c", linux_block, linux_reset},
        {linux_underline}, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PtyRun run = run_on_pty({.term = c.term}, [&] {

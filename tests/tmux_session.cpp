@@ -157,6 +157,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
   scratch_ = pattern;
   socket_ = scratch_ / "socket";
+  // clang-format off
   const Ran started = run_program({"tmux", "-u", "-S", socket_.string(), "-f", "/dev/null",
                                    "new-session", "-d", "-s", target_,
                                    "-x", std::to_string(options.columns),
@@ -165,6 +166,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
                                    "/bin/sh", "-c", shell_script(options, scratch_), ";",
                                    "set-option", "-g", "status", "off", ";",
                                    "set-option", "-g", "window-size", "manual"});
+  // clang-format on
   if (started.status != 0) throw std::runtime_error("tmux new-session failed: " + started.out);
 }
 
@@ -193,13 +195,13 @@ void TmuxSession::send_text(std::string_view literal) {
 }
 
 void TmuxSession::resize(int columns, int rows) {
-  run_tmux({"resize-window", "-t", target_, "-x", std::to_string(columns), "-y",
-            std::to_string(rows)});
+  run_tmux(
+      {"resize-window", "-t", target_, "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 ScreenRows TmuxSession::capture() const {
-  const int height = std::atoi(run_tmux({"display-message", "-p", "-t", target_,
-                                         "#{pane_height}"}).c_str());
+  const int height =
+      std::atoi(run_tmux({"display-message", "-p", "-t", target_, "#{pane_height}"}).c_str());
   ScreenRows rows = split_lines(run_tmux({"capture-pane", "-p", "-t", target_}));
   rows.resize(static_cast<std::size_t>(std::max(height, 0)));
   for (auto& row : rows) row = trimmed_right(row);
@@ -207,8 +209,8 @@ ScreenRows TmuxSession::capture() const {
 }
 
 PaneCursor TmuxSession::cursor() const {
-  std::istringstream in(run_tmux({"display-message", "-p", "-t", target_,
-                                  "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
+  std::istringstream in(
+      run_tmux({"display-message", "-p", "-t", target_, "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
   int x = -1, y = -1, flag = 0;
   in >> x >> y >> flag;
   return {y + 1, x + 1, flag != 0};

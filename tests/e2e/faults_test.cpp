@@ -30,8 +30,10 @@ std::string convert_reference(const std::string& source) {
   std::string out;
   for (char c : source) {
     if (c == 0x1A) break;
-    if (c == ',') out += '\t';
-    else if (c != '"') out += c;
+    if (c == ',')
+      out += '\t';
+    else if (c != '"')
+      out += c;
   }
   return out;
 }
@@ -50,7 +52,8 @@ std::string big_csv(std::size_t bytes) {
 
 bool reported(const ChildResult& r, const std::string& message) {
   return std::regex_match(
-      r.out, std::regex("\r\n" + message + " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
+      r.out,
+      std::regex("\r\n" + message + " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
 }
 
 ChildResult run_keys(const TempFolder& folder, const std::string& keys,
@@ -99,8 +102,8 @@ TEST(Faults, FolderTheUserMayNotWriteIsRefused) {
   fs::create_directory(folder / "locked");
   folder.write("locked/data.csv", "a,b");
   fs::permissions(folder / "locked/data.csv", fs::perms::owner_read | fs::perms::others_read);
-  fs::permissions(folder / "locked", fs::perms::owner_all | fs::perms::others_read |
-                                         fs::perms::others_exec);
+  fs::permissions(folder / "locked",
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   ChildOptions o;
   o.folder = folder / "locked";
   o.keys = "\rdata.csv\rout.txt\r";

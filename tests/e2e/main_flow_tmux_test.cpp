@@ -108,9 +108,9 @@ TEST_F(MainFlowInTmux, OutputNamedLikeTheSourceIsReportedBelowItsField) {
   tmux->send_keys({"Enter"});
   ASSERT_TRUE(tmux->wait_for_row(13, "Hit any key to return to system"));
   const ScreenRows rows = tmux->capture();
-  EXPECT_TRUE(std::regex_match(
-      rows[10], std::regex("File already open in module TAVREL4  at address "
-                           "[0-9A-F]{4}:[0-9A-F]{4} +║")))
+  EXPECT_TRUE(
+      std::regex_match(rows[10], std::regex("File already open in module TAVREL4  at address "
+                                            "[0-9A-F]{4}:[0-9A-F]{4} +║")))
       << format_rows(rows);
   EXPECT_EQ(rows[11], framed(""));
   EXPECT_EQ(tmux->exit_status(), std::nullopt) << "waits for a key";
@@ -175,9 +175,9 @@ TEST_F(MainFlowInTmux, LivePercentageAndAnInterruptedConversion) {
   tmux.send_text("out.txt");
   tmux.send_keys({"Enter"});
   const std::regex moving("║% Completed ([0-9]|[1-9][0-9]) +║");
-  ASSERT_TRUE(tmux.wait_until(
-      [&](const ScreenRows& rows) { return std::regex_match(rows[11], moving); },
-      "row 12 showing a percentage below 100", std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      tmux.wait_until([&](const ScreenRows& rows) { return std::regex_match(rows[11], moving); },
+                      "row 12 showing a percentage below 100", std::chrono::seconds(20)));
   // Too small a terminal while it converts, then big enough again.
   tmux.resize(70, 20);
   ASSERT_TRUE(tmux.wait_for_row(20, "needs a terminal of 80 by 24"));

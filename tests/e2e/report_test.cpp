@@ -16,7 +16,8 @@ const std::string source_bytes = "\"a,b\",c\r\n1,\"2\"\r\n";
 const std::string converted_bytes = "a\tb\tc\r\n1\t2\r\n";
 
 std::regex report(const std::string& message) {
-  return std::regex("\r\n" + message + " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  return std::regex("\r\n" + message +
+                    " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
 }
 
 ChildResult run_in(const TempFolder& folder, const std::string& keys) {
@@ -78,13 +79,12 @@ TEST_P(ScriptFailure, ReportsOnStandardOutputWithItsNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, ScriptFailure,
-    ::testing::Values(FailureCase{"missing_source", "\rmissing.csv\rout.txt\r", 53, "File not found"},
-                      FailureCase{"missing_folder", "C:\\NOWHERE\rdata.csv\rout.txt\r", 76,
-                                  "Path not found"},
-                      FailureCase{"output_named_like_source", "\rdata.csv\rDATA.CSV\r", 55,
-                                  "File already open"},
-                      FailureCase{"bad_name", "\rdata.csv\rout+.txt\r", 64, "Bad file name"},
-                      FailureCase{"device_as_path", "lpt1:\rdata.csv\rout.txt\r", 68, "Device unavailable"}),
+    ::testing::Values(
+        FailureCase{"missing_source", "\rmissing.csv\rout.txt\r", 53, "File not found"},
+        FailureCase{"missing_folder", "C:\\NOWHERE\rdata.csv\rout.txt\r", 76, "Path not found"},
+        FailureCase{"output_named_like_source", "\rdata.csv\rDATA.CSV\r", 55, "File already open"},
+        FailureCase{"bad_name", "\rdata.csv\rout+.txt\r", 64, "Bad file name"},
+        FailureCase{"device_as_path", "lpt1:\rdata.csv\rout.txt\r", 68, "Device unavailable"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Script, KeysRunningOutEndNonZeroWithoutTouchingFiles) {

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs clang-tidy-14 by .clang-tidy over the program's own sources, in parallel, and
+# fails on any finding:
+#
+#   tools/tidy.sh [BUILD_DIR]      (BUILD_DIR: build-tidy, configured with clang++ when missing)
+#
+# It reads BUILD_DIR/compile_commands.json; configuring is enough, nothing is built.
+# Tests, benchmarks and fuzzers are left out: GoogleTest's macros and the benchmark
+# loops trip checks written for program code.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build-tidy}
+if [[ ! -f $build/compile_commands.json ]]; then
+  cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTAVREL_TESTS=OFF >/dev/null
+fi
+
+mapfile -t sources < <(git ls-files 'app/*.cpp' 'convert/*.cpp' 'field/*.cpp' 'runtime/*.cpp' |
+  grep -v '_test\.cpp$')
+# The program's headers are checked where its sources include them.
+printf '%s\0' "${sources[@]}" |
+  xargs -0 -P "$(nproc)" -n 1 clang-tidy-14 -p "$build" --quiet --warnings-as-errors='*' \
+    --header-filter="^$PWD/(app|convert|field|runtime)/"
