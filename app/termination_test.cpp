@@ -28,15 +28,13 @@ struct EndCase {
 TEST(RunToEnd, EveryWayOutBecomesAnEndingOrAFault) {
   const EndCase cases[] = {
       {"the normal end", [] { end_program(); }, Ending::Reason::normal_end, 0, std::nullopt},
-      {"a failure", [] { raise_error(file_not_found); }, Ending::Reason::failure, 53,
-       std::nullopt},
+      {"a failure", [] { raise_error(file_not_found); }, Ending::Reason::failure, 53, std::nullopt},
       {"no memory", [] { throw std::bad_alloc(); }, Ending::Reason::failure, 7, std::nullopt},
       {"a library error", [] { throw std::runtime_error("disk on fire"); },
        Ending::Reason::normal_end, 0, "disk on fire"},
       {"not even an exception", [] { throw 42; }, Ending::Reason::normal_end, 0,
        "an exception of unknown type"},
-      {"no ending at all", [] {}, Ending::Reason::normal_end, 0,
-       "the run ended without an ending"},
+      {"no ending at all", [] {}, Ending::Reason::normal_end, 0, "the run ended without an ending"},
   };
   for (const auto& c : cases) {
     const RunEnd end = run_to_end(c.flow);

@@ -57,7 +57,7 @@ class BlockWriter {
   std::atomic<int> phase_{idle};
   // Both are published by the store to phase_ that passes the block on.
   std::span<const std::uint8_t> block_;
-  int failure_ = 0;          // the errno of the first failed write; nothing is written after it
+  int failure_ = 0;   // the errno of the first failed write; nothing is written after it
   bool cut_pending_;  // the writing side's own
   std::optional<std::thread> thread_;  // last, so that it starts with everything above in place
 };

@@ -57,15 +57,15 @@ bool valid_number(int number) { return number >= 1 && number <= highest_number; 
 struct FileTable::State {
   const SystemCalls& calls;
   HostFolder drive_c;
-  bool overlap_writes;  // outputs get a writer thread
+  bool overlap_writes;                                            // outputs get a writer thread
   std::array<std::optional<OpenFile>, highest_number + 1> files;  // [0] is never used
 
   State(const std::string& folder, BlockWriting writing, const SystemCalls& host_calls)
       : calls(host_calls),
         drive_c(folder, LinkRoad::kernel, host_calls),
-        overlap_writes(writing == BlockWriting::overlapped ||
-                       (writing == BlockWriting::by_usable_cpus &&
-                        writer_thread_can_overlap(host_calls))) {}
+        overlap_writes(
+            writing == BlockWriting::overlapped ||
+            (writing == BlockWriting::by_usable_cpus && writer_thread_can_overlap(host_calls))) {}
 
   OpenFile& opened(int number) {
     if (!valid_number(number) || !files[number]) raise_error(illegal_function_call);

@@ -190,8 +190,8 @@ struct Beneath {
 // The file component, looked up in the folder that folder_path leads to. A link
 // is followed only to what exists: a new file is created under the full name's
 // spelling alone, never where a link points.
-HostFile open_in(const Beneath& drive, const std::string& folder_path,
-                 const std::string& component, FileMode mode) {
+HostFile open_in(const Beneath& drive, const std::string& folder_path, const std::string& component,
+                 FileMode mode) {
   HostFile file;
   const int access = mode == FileMode::sequential_input ? O_RDONLY : O_WRONLY;
   for (bool looked_again = false;; looked_again = true) {

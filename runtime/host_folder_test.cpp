@@ -46,14 +46,14 @@ TEST(HostSpelling, Table) {
   const Case cases[] = {
       {"DATA.CSV", "DATA.CSV"},
       {"", ""},
-      {"CAF\x82.CSV", "CAF\xC3\xA9.CSV"},  // é
-      {"\x90T\x82", "\xC3\x89T\xC3\xA9"},  // É and é: two bytes, two letters
-      {"\x80", "\xC3\x87"},                // Ç, the first high byte
-      {"\xE1", "\xC3\x9F"},                // ß
-      {"\x9E", "\xE2\x82\xA7"},            // ₧, three bytes of UTF-8
+      {"CAF\x82.CSV", "CAF\xC3\xA9.CSV"},        // é
+      {"\x90T\x82", "\xC3\x89T\xC3\xA9"},        // É and é: two bytes, two letters
+      {"\x80", "\xC3\x87"},                      // Ç, the first high byte
+      {"\xE1", "\xC3\x9F"},                      // ß
+      {"\x9E", "\xE2\x82\xA7"},                  // ₧, three bytes of UTF-8
       {"\xCD\xBA", "\xE2\x95\x90\xE2\x95\x91"},  // the double frame lines
       {"\xFF", "\xC2\xA0"},                      // no-break space, the last
-      {"~\x7F!", "~\x7F!"},  // below 80h nothing changes, not even to a glyph
+      {"~\x7F!", "~\x7F!"},                      // below 80h nothing changes, not even to a glyph
   };
   for (const auto& c : cases) EXPECT_EQ(host_spelling(c.component), c.host) << c.component;
 }
@@ -122,8 +122,13 @@ TEST_P(DriveC, NamesAreFoundInUtf8IgnoringTheCaseOfAToZOnly) {
   top.write("C/caf\xC3\xA9.csv", "lower");
   top.write("C/CAF\xC3\x89.CSV", "upper");
   top.write("C/caf\x82.csv", "raw");
-  fs::create_directory(c / "Donn\xC3\xA9" "es");
-  top.write("C/Donn\xC3\xA9" "es/a.csv", "in folder");
+  fs::create_directory(c /
+                       "Donn\xC3\xA9"
+                       "es");
+  top.write(
+      "C/Donn\xC3\xA9"
+      "es/a.csv",
+      "in folder");
   struct Case {
     const char* full_name;
     const char* content;  // nullptr: the failure below
@@ -132,8 +137,12 @@ TEST_P(DriveC, NamesAreFoundInUtf8IgnoringTheCaseOfAToZOnly) {
   const Case cases[] = {
       {"C:\\CAF\x82.CSV", "lower", 0},
       {"C:\\CAF\x90.CSV", "upper", 0},
-      {"C:\\DONN\x82" "ES\\A.CSV", "in folder", 0},
-      {"C:\\DONN\x90" "ES\\A.CSV", nullptr, path_not_found},
+      {"C:\\DONN\x82"
+       "ES\\A.CSV",
+       "in folder", 0},
+      {"C:\\DONN\x90"
+       "ES\\A.CSV",
+       nullptr, path_not_found},
       {"C:\\CAFE.CSV", nullptr, file_not_found},
   };
   const HostFolder folder = drive();
@@ -217,8 +226,7 @@ TEST_P(DriveC, LinksWorkInsideAndAreRefusedLeadingOut) {
   const HostFolder folder = drive();
   for (const auto& c : cases) {
     if (!c.target) {
-      EXPECT_EQ(failure_number([&] { folder.open(c.full_name, c.mode); }), c.number)
-          << c.full_name;
+      EXPECT_EQ(failure_number([&] { folder.open(c.full_name, c.mode); }), c.number) << c.full_name;
       continue;
     }
     const HostFile file = folder.open(c.full_name, c.mode);

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <utility>
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -162,7 +162,10 @@ TEST(PipedKey, TakesAWholeCharacterOrOneByte) {
       {"half a character waits for the rest", "\xC3", utf8, true, 0, std::nullopt},
       {"two thirds of one wait too", "\xE2\x95", utf8, true, 0, std::nullopt},
       {"half a character at the end is a byte", "\xC3", utf8, false, 1, 0xC3},
-      {"a lead byte before ASCII is a byte", "\xC3" "a", utf8, true, 1, 0xC3},
+      {"a lead byte before ASCII is a byte",
+       "\xC3"
+       "a",
+       utf8, true, 1, 0xC3},
       {"a lone continuation byte", "\xA9", utf8, true, 1, 0xA9},
       {"an overlong form", "\xC0\xAF", utf8, true, 1, 0xC0},
       {"an overlong three-byte form", "\xE0\x80\xAF", utf8, true, 1, 0xE0},
@@ -342,8 +345,8 @@ TEST_P(TypedKeys, LoneEscArrivesWithoutAnotherKey) {
   EXPECT_EQ(screen.next_key(), key::esc);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TypedKeys, ::testing::Values("xterm", "linux", "xterm-256color",
-                                                             "vt100"),
+INSTANTIATE_TEST_SUITE_P(Terminals, TypedKeys,
+                         ::testing::Values("xterm", "linux", "xterm-256color", "vt100"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& ch : name) {

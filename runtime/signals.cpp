@@ -23,23 +23,19 @@ struct SignalRule {
 // instead. The crash signals are the ones a fault in the program itself raises;
 // the real-time signals (SIGRTMIN to SIGRTMAX) end the run as well.
 constexpr SignalRule signal_rules[] = {
-    {SIGHUP, OnSignal::end_run},    {SIGINT, OnSignal::end_run},
-    {SIGQUIT, OnSignal::end_run},   {SIGTERM, OnSignal::end_run},
-    {SIGUSR1, OnSignal::end_run},   {SIGUSR2, OnSignal::end_run},
-    {SIGALRM, OnSignal::end_run},   {SIGVTALRM, OnSignal::end_run},
-    {SIGPROF, OnSignal::end_run},   {SIGXCPU, OnSignal::end_run},
-    {SIGIO, OnSignal::end_run},
+    {SIGHUP, OnSignal::end_run},    {SIGINT, OnSignal::end_run},    {SIGQUIT, OnSignal::end_run},
+    {SIGTERM, OnSignal::end_run},   {SIGUSR1, OnSignal::end_run},   {SIGUSR2, OnSignal::end_run},
+    {SIGALRM, OnSignal::end_run},   {SIGVTALRM, OnSignal::end_run}, {SIGPROF, OnSignal::end_run},
+    {SIGXCPU, OnSignal::end_run},   {SIGIO, OnSignal::end_run},
 #ifdef SIGPWR
     {SIGPWR, OnSignal::end_run},
 #endif
 #ifdef SIGSTKFLT
     {SIGSTKFLT, OnSignal::end_run},
 #endif
-    {SIGSEGV, OnSignal::crash},     {SIGBUS, OnSignal::crash},
-    {SIGFPE, OnSignal::crash},      {SIGILL, OnSignal::crash},
-    {SIGABRT, OnSignal::crash},     {SIGTRAP, OnSignal::crash},
-    {SIGSYS, OnSignal::crash},
-    {SIGPIPE, OnSignal::ignore},    {SIGXFSZ, OnSignal::ignore},
+    {SIGSEGV, OnSignal::crash},     {SIGBUS, OnSignal::crash},      {SIGFPE, OnSignal::crash},
+    {SIGILL, OnSignal::crash},      {SIGABRT, OnSignal::crash},     {SIGTRAP, OnSignal::crash},
+    {SIGSYS, OnSignal::crash},      {SIGPIPE, OnSignal::ignore},    {SIGXFSZ, OnSignal::ignore},
 };
 
 std::atomic<int> arrived{0};
@@ -80,9 +76,7 @@ void install(int signal_number, OnSignal action) {
       how.sa_handler = die_by_signal;
       how.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
       break;
-    case OnSignal::ignore:
-      how.sa_handler = SIG_IGN;
-      break;
+    case OnSignal::ignore: how.sa_handler = SIG_IGN; break;
   }
   sigaction(signal_number, &how, nullptr);
 }

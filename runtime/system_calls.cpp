@@ -31,9 +31,7 @@ class HostSystemCalls final : public SystemCalls {
     if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
     return CPU_COUNT(&set);
   }
-  void advise_sequential(int fd) const override {
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
+  void advise_sequential(int fd) const override { posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/beneath.hpp"
+#include "runtime/files.hpp"
 
 namespace tavrel {
 
@@ -37,7 +38,7 @@ class SystemCalls {
   virtual void advise_sequential(int fd) const = 0;
 };
 
-// The real calls.
-const SystemCalls& host_system_calls();
+// The real calls are host_system_calls(), declared beside the file table that
+// takes them by default.
 
 }  // namespace tavrel

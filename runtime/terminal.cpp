@@ -409,8 +409,8 @@ void arm_rescue(const State& s, const std::optional<termios>& own_modes) {
   rescue.tty = s.tty;
   rescue.have_modes = own_modes.has_value();
   if (own_modes) rescue.modes = *own_modes;
-  const std::string leave = padded(tigetstr("cnorm")) + padded(tigetstr("rmkx")) +
-                            padded(tigetstr("rmcup"));
+  const std::string leave =
+      padded(tigetstr("cnorm")) + padded(tigetstr("rmkx")) + padded(tigetstr("rmcup"));
   rescue.leave_length = copy_bytes(rescue.leave, leave);
   rescue.shape_reset_length = copy_bytes(rescue.shape_reset, s.shapes.reset);
   rescue.shape_changed.store(false);

@@ -19,14 +19,14 @@ enum class Fault { eio, enospc, efbig, eintr, short_read, short_write };
 enum class CallKind { open, read, write, fstat, ftruncate, lock, close };
 
 inline std::string_view name_of(Fault f) {
-  constexpr std::string_view names[] = {"EIO", "ENOSPC", "EFBIG", "EINTR", "short read",
-                                        "short write"};
+  constexpr std::string_view names[] = {"EIO",   "ENOSPC",     "EFBIG",
+                                        "EINTR", "short read", "short write"};
   return names[static_cast<int>(f)];
 }
 
 inline std::string_view name_of(CallKind k) {
-  constexpr std::string_view names[] = {"open", "read", "write", "fstat", "ftruncate", "lock",
-                                        "close"};
+  constexpr std::string_view names[] = {"open",      "read", "write", "fstat",
+                                        "ftruncate", "lock", "close"};
   return names[static_cast<int>(k)];
 }
 

@@ -217,8 +217,7 @@ PaneCursor TmuxSession::cursor() const {
 }
 
 bool TmuxSession::alternate_on() const {
-  const std::string flag =
-      run_tmux({"display-message", "-p", "-t", target_, "#{alternate_on}"});
+  const std::string flag = run_tmux({"display-message", "-p", "-t", target_, "#{alternate_on}"});
   return std::atoi(flag.c_str()) != 0;
 }
 

@@ -15,8 +15,11 @@ if [[ ! -f $build/compile_commands.json ]]; then
   cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTAVREL_TESTS=OFF >/dev/null
 fi
 
+# Only what this build compiles: another host's backend is checked by a build for that host.
 mapfile -t sources < <(git ls-files 'app/*.cpp' 'convert/*.cpp' 'field/*.cpp' 'runtime/*.cpp' |
-  grep -v '_test\.cpp$')
+  grep -v '_test\.cpp$' | while read -r f; do
+    grep -qF "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"
+  done)
 # The program's headers are checked where its sources include them.
 printf '%s\0' "${sources[@]}" |
   xargs -0 -P "$(nproc)" -n 1 clang-tidy-14 -p "$build" --quiet --warnings-as-errors='*' \

@@ -34,17 +34,14 @@ BOOL WINAPI on_control(DWORD event) {
       typed_ctrl_c = true;
       if (wake_event) SetEvent(wake_event);
       return TRUE;
-    case CTRL_BREAK_EVENT:
-      note(break_signal);
-      return TRUE;
+    case CTRL_BREAK_EVENT: note(break_signal); return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       note(close_signal);
       Sleep(closing_grace_ms);
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

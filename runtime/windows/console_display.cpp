@@ -67,7 +67,8 @@ std::vector<CHAR_INFO> picture_cells(const Console& con, const Window& w) {
   const int columns = std::min(screen_columns, w.columns);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
-      cells[static_cast<std::size_t>(r) * w.columns + c] = cell_of(cp437_to_unicode(con.cells[r][c]));
+      cells[static_cast<std::size_t>(r) * w.columns + c] =
+          cell_of(cp437_to_unicode(con.cells[r][c]));
     }
   }
   if (w.too_small()) {
@@ -100,9 +101,9 @@ struct ConsoleDisplay::State {
   HANDLE input = INVALID_HANDLE_VALUE;
   CONSOLE_CURSOR_INFO user_cursor{};
   DWORD user_output_mode = 0;
-  std::optional<DWORD> user_input_mode;  // only when the input could be set up
+  std::optional<DWORD> user_input_mode;    // only when the input could be set up
   std::optional<CursorShape> first_shape;  // the model's shape at the first draw
-  bool own_shape = false;  // the model's shape is shown instead of the user's
+  bool own_shape = false;                  // the model's shape is shown instead of the user's
   bool restored = false;
   DrawThrottle throttle;
   Console last_shown;

@@ -21,7 +21,7 @@ const Case cases[] = {
     {5, FileStep::open_output, path_file_access_error},
     {5, FileStep::lock, path_file_access_error},
     {112, FileStep::write, disk_full},
-    {39, FileStep::write, disk_full},  // handle disk full
+    {39, FileStep::write, disk_full},          // handle disk full
     {19, FileStep::write, permission_denied},  // write protect
     {32, FileStep::lock, permission_denied},   // sharing violation
     {33, FileStep::read, permission_denied},   // lock violation

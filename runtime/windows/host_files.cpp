@@ -106,8 +106,8 @@ std::uint32_t lock_file(UniqueHandle& file, FileMode mode) {
 }
 
 ReadResult read_some(const UniqueHandle& file, std::span<std::uint8_t> into) {
-  const auto asked = static_cast<DWORD>(
-      std::min<std::size_t>(into.size(), std::numeric_limits<DWORD>::max()));
+  const auto asked =
+      static_cast<DWORD>(std::min<std::size_t>(into.size(), std::numeric_limits<DWORD>::max()));
   DWORD got = 0;
   if (!ReadFile(file.get(), into.data(), asked, &got, nullptr)) {
     const DWORD error = GetLastError();
@@ -119,8 +119,8 @@ ReadResult read_some(const UniqueHandle& file, std::span<std::uint8_t> into) {
 
 std::uint32_t write_all(const UniqueHandle& file, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    const auto asked = static_cast<DWORD>(
-        std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
+    const auto asked =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
     DWORD put = 0;
     if (!WriteFile(file.get(), bytes.data(), asked, &put, nullptr)) return GetLastError();
     if (put == 0) return ERROR_DISK_FULL;

@@ -17,7 +17,7 @@ const Case cases[] = {
     {"C:\\\\DATA.CSV", u"C:\\DATA.CSV"},  // empty components name nothing
     {"C:\\WORK\\\\\\DATA.CSV", u"C:\\WORK\\DATA.CSV"},
     {"C:/WORK/DATA.CSV", u"C:\\WORK\\DATA.CSV"},
-    {"C:\\CAF\x82.TXT", u"C:\\CAF\u00E9.TXT"},       // bytes above 7Fh are code page 437
+    {"C:\\CAF\x82.TXT", u"C:\\CAF\u00E9.TXT"},        // bytes above 7Fh are code page 437
     {"C:\\\xE1\xDB\xFE", u"C:\\\u00DF\u2588\u25A0"},  // also where they are no letters
     {"C:\\", std::nullopt},                           // the root folder itself
     {"C:\\\\", std::nullopt},

@@ -27,14 +27,32 @@ struct VirtualKey {
 };
 
 constexpr VirtualKey extended_keys[] = {
-    {0x24, key::home},      {0x26, key::up},     {0x21, key::page_up}, {0x25, key::left},
-    {0x27, key::right},     {0x23, key::end},    {0x28, key::down},    {0x22, key::page_down},
-    {0x2D, key::insert},    {0x2E, key::del},    {0x70, -59},          {0x71, -60},
-    {0x72, -61},            {0x73, -62},         {0x74, -63},          {0x75, -64},
-    {0x76, -65},            {0x77, -66},         {0x78, -67},          {0x79, key::f10},
-    {0x7A, key::f11},       {0x7B, key::f12},
+    {0x24, key::home},
+    {0x26, key::up},
+    {0x21, key::page_up},
+    {0x25, key::left},
+    {0x27, key::right},
+    {0x23, key::end},
+    {0x28, key::down},
+    {0x22, key::page_down},
+    {0x2D, key::insert},
+    {0x2E, key::del},
+    {0x70, -59},
+    {0x71, -60},
+    {0x72, -61},
+    {0x73, -62},
+    {0x74, -63},
+    {0x75, -64},
+    {0x76, -65},
+    {0x77, -66},
+    {0x78, -67},
+    {0x79, key::f10},
+    {0x7A, key::f11},
+    {0x7B, key::f12},
     // The keypad's Enter is VK_RETURN too, with the enhanced-key flag.
-    {vk::enter, key::enter}, {vk::back, key::backspace}, {vk::escape, key::esc},
+    {vk::enter, key::enter},
+    {vk::back, key::backspace},
+    {vk::escape, key::esc},
 };
 
 // The PC keyboard's scan codes of A to Z, which Alt+letter gives negated.

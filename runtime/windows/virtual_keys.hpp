@@ -14,7 +14,7 @@ namespace tavrel::windows {
 struct KeyEvent {
   bool down = true;
   std::uint16_t virtual_key = 0;
-  char16_t character = 0;         // uChar.UnicodeChar; 0 for a key without one
+  char16_t character = 0;          // uChar.UnicodeChar; 0 for a key without one
   std::uint32_t control_keys = 0;  // dwControlKeyState
 };
 

@@ -344,8 +344,7 @@ TEST_P(SignalsInTmux, LeaveTheTerminalAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, SignalsInTmux, ::testing::ValuesIn(signal_cases),
-                         signal_case_name);
+INSTANTIATE_TEST_SUITE_P(Each, SignalsInTmux, ::testing::ValuesIn(signal_cases), signal_case_name);
 
 // Keys typed after the one that answers the key prompt go nowhere: the shell
 // that reads the terminal next must not run them.

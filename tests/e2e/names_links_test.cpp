@@ -141,7 +141,8 @@ constexpr const char* refused = "Path/File access error";
 TEST_P(Links, AsTheSource) {
   const LinkCase cases[] = {
       {"link.csv", 0, "a\tb"},
-      {"d\\up.csv", 0, "x\ty"},  // a folder link, then a link climbing to a sibling folder
+      {"d\\up.csv", 0, "x\ty"},  // a folder link, then a link climbing to
+                                 // a sibling folder
       {"abs.csv", 75, refused},
       {"climb.csv", 75, refused},
       {"o\\secret.csv", 75, refused},
