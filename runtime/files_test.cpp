@@ -239,6 +239,23 @@ TEST_F(FilesTest, ATableDroppedUnclosedKeepsTheBlocksHandedOverAndNoMore) {
   }
 }
 
+// ThreadSanitizer starts a thread of its own in a forked child, so thread
+// counts are only taken without it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool threads_countable = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool threads_countable = false;
+#else
+constexpr bool threads_countable = true;
+#endif
+#else
+constexpr bool threads_countable = true;
+#endif
+
+#define SKIP_UNLESS_THREADS_COUNTABLE() \
+  if (!threads_countable) GTEST_SKIP() << "ThreadSanitizer adds threads of its own"
+
 // The threads of this process, by their folders in /proc.
 std::set<fs::path> threads() {
   std::set<fs::path> found;
@@ -272,6 +289,7 @@ int threads_started_by_an_output(const Folder& folder, bool one_cpu,
 }
 
 TEST_F(FilesTest, OnOneCpuTheConvertingThreadWritesItsOwnBlocks) {
+  SKIP_UNLESS_THREADS_COUNTABLE();
   EXPECT_EQ(threads_started_by_an_output(folder, true), 0);
   // Chosen, not found out: the same table on the same CPU set can still overlap.
   EXPECT_EQ(threads_started_by_an_output(folder, true, BlockWriting::overlapped), 1);
@@ -279,6 +297,7 @@ TEST_F(FilesTest, OnOneCpuTheConvertingThreadWritesItsOwnBlocks) {
 }
 
 TEST_F(FilesTest, OnMoreCpusAnOutputHasAWriterThread) {
+  SKIP_UNLESS_THREADS_COUNTABLE();
   cpu_set_t set;
   ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
   if (CPU_COUNT(&set) < 2) GTEST_SKIP() << "this process may use one CPU only";
@@ -288,6 +307,7 @@ TEST_F(FilesTest, OnMoreCpusAnOutputHasAWriterThread) {
 // The main thread alone must see the signals that end a run: the writer has
 // them blocked, and the main thread's own mask is as it was.
 TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
+  SKIP_UNLESS_THREADS_COUNTABLE();
   const auto tasks = threads;
   const auto blocked = [](const fs::path& task) {
     std::ifstream status(task / "status");
