@@ -327,8 +327,11 @@ TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
     std::vector<fs::path> started;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                         std::back_inserter(started));
-    if (started.size() != 1) return 242;
-    if ((blocked(started[0]) & program_signals) != program_signals) return 241;
+    // ThreadSanitizer starts a thread of its own beside the writer, with every signal blocked.
+    if (started.empty()) return 242;
+    for (const auto& task : started) {
+      if ((blocked(task) & program_signals) != program_signals) return 241;
+    }
     const fs::path main_thread = fs::path("/proc/self/task") / std::to_string(getpid());
     return (blocked(main_thread) & program_signals) == 0 ? 0 : 243;
   });
