@@ -307,7 +307,6 @@ TEST_F(FilesTest, OnMoreCpusAnOutputHasAWriterThread) {
 // The main thread alone must see the signals that end a run: the writer has
 // them blocked, and the main thread's own mask is as it was.
 TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
-  SKIP_UNLESS_THREADS_COUNTABLE();
   const auto tasks = threads;
   const auto blocked = [](const fs::path& task) {
     std::ifstream status(task / "status");
@@ -328,7 +327,7 @@ TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                         std::back_inserter(started));
     // ThreadSanitizer starts a thread of its own beside the writer, with every signal blocked.
-    if (started.empty()) return 242;
+    if (started.empty() || (threads_countable && started.size() != 1)) return 242;
     for (const auto& task : started) {
       if ((blocked(task) & program_signals) != program_signals) return 241;
     }
