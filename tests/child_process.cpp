@@ -31,7 +31,8 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-[[noreturn]] void exec_child(const ChildOptions& o, Pipe& in, Pipe& out, Pipe& err) {
+[[noreturn]] void exec_child(const ChildOptions& o, const std::string& binary, Pipe& in, Pipe& out,
+                             Pipe& err) {
   setsid();  // no controlling terminal: the program runs headless
   if (chdir(o.folder.c_str()) != 0) _exit(126);
   dup2(in.read, 0);
@@ -42,7 +43,6 @@ void close_fd(int& fd) {
   signal(SIGPIPE, SIG_DFL);
   for (const auto& entry : o.environment) putenv(const_cast<char*>(entry.c_str()));
   if (o.in_child) o.in_child();
-  const std::string binary = tavrel_binary().string();
   execl(binary.c_str(), "tavrel", static_cast<char*>(nullptr));
   _exit(127);
 }
@@ -56,10 +56,12 @@ std::filesystem::path tavrel_binary() {
 }
 
 ChildResult run_tavrel(const ChildOptions& o) {
+  // Found before the fork: a throw in the child would go on running the tests there.
+  const std::string binary = tavrel_binary().string();
   Pipe in, out, err;
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) exec_child(o, in, out, err);
+  if (pid == 0) exec_child(o, binary, in, out, err);
   close_fd(in.read);
   close_fd(out.write);
   close_fd(err.write);

@@ -184,6 +184,7 @@ TEST(Faults, BrokenPipeOnStandardOutputKeepsTheExitCode) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   close(out[0]);  // nobody will ever read the report
+  const std::string binary = tavrel_binary().string();
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -195,7 +196,7 @@ TEST(Faults, BrokenPipeOnStandardOutputKeepsTheExitCode) {
     dup2(keys[0], 0);
     dup2(out[1], 1);
     signal(SIGPIPE, SIG_DFL);
-    execl(tavrel_binary().c_str(), "tavrel", static_cast<char*>(nullptr));
+    execl(binary.c_str(), "tavrel", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -215,12 +216,13 @@ struct KeyPipeRun {
   explicit KeyPipeRun(const TempFolder& folder) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const std::string binary = tavrel_binary().string();
     pid = fork();
     if (pid == 0) {
       setsid();
       if (chdir(folder.path().c_str()) != 0) _exit(126);
       dup2(fds[0], 0);
-      execl(tavrel_binary().c_str(), "tavrel", static_cast<char*>(nullptr));
+      execl(binary.c_str(), "tavrel", static_cast<char*>(nullptr));
       _exit(127);
     }
     unread = fds[0];

@@ -86,6 +86,7 @@ class WaitingRun {
   WaitingRun(const TempFolder& folder, std::string_view typed) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const std::string binary = tavrel_binary().string();
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
@@ -94,7 +95,7 @@ class WaitingRun {
       dup2(fds[0], 0);
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
-      execl(tavrel_binary().c_str(), "tavrel", static_cast<char*>(nullptr));
+      execl(binary.c_str(), "tavrel", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[0]);
