@@ -12,7 +12,7 @@
 
 #include "runtime/cp437.hpp"
 #include "runtime/fatal.hpp"
-#include "runtime/terminal.hpp"  // DrawThrottle
+#include "runtime/posix/terminal.hpp"  // DrawThrottle
 #include "runtime/windows/console_keys.hpp"
 
 namespace tavrel {
