@@ -111,7 +111,8 @@ void write_all(DWORD which, std::string_view bytes) {
   const HANDLE out = GetStdHandle(which);
   while (!bytes.empty()) {
     DWORD put = 0;
-    if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) || put == 0) {
+    if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
+        put == 0) {
       return;
     }
     bytes.remove_prefix(put);
@@ -134,7 +135,9 @@ class WindowsRun final : public RunHost {
   Display& display() override { return *display_; }
 
   KeySource& keys() override {
-    if (!keys_) keys_ = std::make_unique<PipedKeys>(stdin_, [] {}, PipedText::bytes);
+    if (!keys_)
+      keys_ = std::make_unique<PipedKeys>(
+          stdin_, [] {}, PipedText::bytes);
     return *keys_;
   }
 
