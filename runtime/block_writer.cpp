@@ -5,44 +5,14 @@
 // spin before the sleep would only take the core from the other side.
 #include "runtime/block_writer.hpp"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <utility>
 
 namespace tavrel {
-namespace {
 
-// The signals the main thread waits for or reacts to. A thread inherits the
-// mask of the one that creates it, so they are blocked around the creation.
-class ProgramSignalsBlocked {
- public:
-  ProgramSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&set, signal);
-    pthread_sigmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~ProgramSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  ProgramSignalsBlocked(const ProgramSignalsBlocked&) = delete;
-  ProgramSignalsBlocked& operator=(const ProgramSignalsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
-template <class Body>
-std::thread start_with_signals_blocked(Body body) {
-  ProgramSignalsBlocked blocked;
-  return std::thread(std::move(body));
-}
-
-}  // namespace
-
-BlockWriter::BlockWriter(const SystemCalls& calls, const UniqueFd& fd, bool cut_first,
+BlockWriter::BlockWriter(const SystemCalls& calls, const HostHandle& fd, bool cut_first,
                          bool overlapped)
     : calls_(calls), fd_(fd), cut_pending_(cut_first) {
-  if (overlapped) thread_.emplace(start_with_signals_blocked([this] { run(); }));
+  if (overlapped) thread_.emplace(start_writer_thread([this] { run(); }));
 }
 
 BlockWriter::~BlockWriter() {
@@ -53,8 +23,8 @@ BlockWriter::~BlockWriter() {
   thread_->join();
 }
 
-int BlockWriter::hand_over(std::span<const std::uint8_t> block) {
-  if (int failure = wait_idle()) return failure;
+HostError BlockWriter::hand_over(std::span<const std::uint8_t> block) {
+  if (HostError failure = wait_idle()) return failure;
   if (!thread_) return failure_ = write_block(block);
   block_ = block;
   phase_.store(holding, std::memory_order_release);
@@ -62,7 +32,7 @@ int BlockWriter::hand_over(std::span<const std::uint8_t> block) {
   return 0;
 }
 
-int BlockWriter::wait_idle() {
+HostError BlockWriter::wait_idle() {
   if (thread_) await_change(holding);
   return failure_;
 }
@@ -86,9 +56,9 @@ void BlockWriter::run() {
   }
 }
 
-int BlockWriter::write_block(std::span<const std::uint8_t> block) {
+HostError BlockWriter::write_block(std::span<const std::uint8_t> block) {
   if (cut_pending_) {
-    if (int error = cut_to_zero(calls_, fd_)) return error;
+    if (HostError error = cut_to_zero(calls_, fd_)) return error;
     cut_pending_ = false;
   }
   return write_all(calls_, fd_, block);

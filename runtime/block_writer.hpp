@@ -1,6 +1,6 @@
 // How one output's full blocks reach the disk: in line, on the converting
 // thread, or from a writer thread of their own while the next block fills.
-// Nothing here raises; a failure is kept as its errno for the file table to
+// Nothing here raises; a failure is kept as the host gave it for the file table to
 // raise from the main thread.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <span>
 #include <thread>
 
-#include "runtime/host_folder.hpp"
+#include "runtime/host_files.hpp"
 
 namespace tavrel {
 
@@ -23,7 +23,7 @@ class BlockWriter {
   // it, so that they keep reaching the main thread's loops; throws
   // std::system_error when no thread can be had. The descriptor must stay where
   // it is and open for as long as this writer lives.
-  BlockWriter(const SystemCalls& calls, const UniqueFd& fd, bool cut_first, bool overlapped);
+  BlockWriter(const SystemCalls& calls, const HostHandle& fd, bool cut_first, bool overlapped);
   // Finishes the block it was handed, if any, writes nothing else, then stops.
   ~BlockWriter();
   BlockWriter(const BlockWriter&) = delete;
@@ -38,10 +38,10 @@ class BlockWriter {
   // put until the next hand-off or wait. The first block, even an empty one,
   // makes the cut. Gives the errno of an
   // earlier failed write instead (in line: of this one), and then takes nothing.
-  int hand_over(std::span<const std::uint8_t> block);
+  HostError hand_over(std::span<const std::uint8_t> block);
   // Waits until every block handed over is on disk; the errno of a failed
   // write, or 0.
-  int wait_idle();
+  HostError wait_idle();
 
  private:
   // Who holds the block: the caller fills while idle, the thread writes while
@@ -50,15 +50,15 @@ class BlockWriter {
 
   Phase await_change(Phase from);
   void run();
-  int write_block(std::span<const std::uint8_t> block);
+  HostError write_block(std::span<const std::uint8_t> block);
 
   const SystemCalls& calls_;
-  const UniqueFd& fd_;
+  const HostHandle& fd_;
   std::atomic<int> phase_{idle};
   // Both are published by the store to phase_ that passes the block on.
   std::span<const std::uint8_t> block_;
-  int failure_ = 0;   // the errno of the first failed write; nothing is written after it
-  bool cut_pending_;  // the writing side's own
+  HostError failure_ = 0;  // the failure of the first failed write; nothing is written after it
+  bool cut_pending_;       // the writing side's own
   std::optional<std::thread> thread_;  // last, so that it starts with everything above in place
 };
 

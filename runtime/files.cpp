@@ -1,6 +1,6 @@
 // The table of numbered files: block buffers, the end at 1Ah, replace on first
 // write, and the checks that keep an output from ever being an open file. The
-// host calls themselves live in host_folder; an output's full blocks are
+// host calls themselves are the backend's (host_files.hpp); an output's full blocks are
 // written in line or by its own thread (block_writer) while the next one fills.
 #include "runtime/files.hpp"
 
@@ -15,7 +15,7 @@
 #include "runtime/block_writer.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/full_name.hpp"
-#include "runtime/host_folder.hpp"
+#include "runtime/host_files.hpp"
 
 namespace tavrel {
 
@@ -31,7 +31,7 @@ constexpr std::uint8_t end_mark = 0x1A;
 
 struct OpenFile {
   FileMode mode;
-  UniqueFd fd;
+  HostHandle fd;
   std::string full_name;  // as opened: a second open for output compares it byte for byte
   FileIdentity identity;  // ... and then this, so that no other name gets past
   std::unique_ptr<std::uint8_t[]> buffer;           // the one being filled or read
@@ -62,7 +62,7 @@ struct FileTable::State {
 
   State(const std::string& folder, BlockWriting writing, const SystemCalls& host_calls)
       : calls(host_calls),
-        drive_c(folder, LinkRoad::kernel, host_calls),
+        drive_c(folder, host_calls),
         overlap_writes(
             writing == BlockWriting::overlapped ||
             (writing == BlockWriting::by_usable_cpus && writer_thread_can_overlap(host_calls))) {}
@@ -80,10 +80,10 @@ struct FileTable::State {
 
   // A failed request closes its file before the failure is raised: what was
   // written stays, and closing everything later cannot fail on it again.
-  [[noreturn]] void fail(int number, int errno_value, FileStep step,
+  [[noreturn]] void fail(int number, HostError error, FileStep step,
                          RaisedAt where = {__builtin_FILE(), __builtin_LINE()}) {
     files[number].reset();
-    raise_host_error(errno_value, step, where);
+    raise_host_error(error, step, where);
   }
 
   void refill(int number, OpenFile& file) {
@@ -101,7 +101,7 @@ struct FileTable::State {
   // failed write of an earlier block is raised here, before anything more is
   // handed over.
   void hand_over(int number, OpenFile& file) {
-    if (int error = file.writer->hand_over({file.buffer.get(), file.held})) {
+    if (HostError error = file.writer->hand_over({file.buffer.get(), file.held})) {
       fail(number, error, FileStep::write);
     }
     if (file.writer->overlapped()) std::swap(file.buffer, file.spare);
@@ -111,7 +111,7 @@ struct FileTable::State {
   // Everything written so far is on disk afterwards, or its failure raised.
   void write_out(int number, OpenFile& file) {
     hand_over(number, file);
-    if (int error = file.writer->wait_idle()) fail(number, error, FileStep::write);
+    if (HostError error = file.writer->wait_idle()) fail(number, error, FileStep::write);
   }
 
   // The writer refers to the descriptor in its slot, so it starts only once the
@@ -171,7 +171,7 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   if (output) state_->refuse_same_file(full, &host.identity);
   // The mode is checked here and not left to the open, which root passes.
   if (output && host.read_only && !host.created) raise_error(path_file_access_error);
-  if (int error = lock_file(state_->calls, host.fd, mode)) {
+  if (HostError error = lock_file(state_->calls, host.fd, mode)) {
     raise_host_error(error, FileStep::lock);
   }
   if (!output) advise_sequential(state_->calls, host.fd);
@@ -255,7 +255,7 @@ void FileTable::close_all_files() {
       state_->write_out(number, *slot);
       slot->writer.reset();
     }
-    const int error = close_file(state_->calls, slot->fd);
+    const HostError error = close_file(state_->calls, slot->fd);
     slot.reset();
     if (error) raise_host_error(error, FileStep::close);
   }

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/system_calls.hpp"
+#include "runtime/posix/system_calls.hpp"
 
 namespace tavrel::testing {
 

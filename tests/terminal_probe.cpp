@@ -14,9 +14,9 @@
 
 #include "runtime/console.hpp"
 #include "runtime/fatal.hpp"
-#include "runtime/host_keys.hpp"
+#include "runtime/posix/host_keys.hpp"
+#include "runtime/posix/terminal.hpp"
 #include "runtime/signals.hpp"
-#include "runtime/terminal.hpp"
 
 namespace {
 

@@ -15,6 +15,9 @@ namespace {
 std::atomic<int> arrived{0};
 std::atomic<bool> typed_ctrl_c{false};
 HANDLE wake_event = nullptr;  // auto-reset: one wake per wait
+// The thread that runs the program: a blocking read of piped keys there is cut
+// short by an event, so that the run can end.
+HANDLE main_thread = nullptr;
 
 // Windows ends the process as soon as the handler returns from a close,
 // logoff or shutdown event, and in any case after about five seconds. So the
@@ -26,6 +29,7 @@ void note(int signal_number) {
   int expected = 0;
   arrived.compare_exchange_strong(expected, signal_number);
   if (wake_event) SetEvent(wake_event);
+  if (main_thread) CancelSynchronousIo(main_thread);
 }
 
 BOOL WINAPI on_control(DWORD event) {
@@ -49,6 +53,10 @@ BOOL WINAPI on_control(DWORD event) {
 
 void install_signal_handlers() {
   if (!wake_event) wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (!main_thread) {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0,
+                    FALSE, DUPLICATE_SAME_ACCESS);
+  }
   SetConsoleCtrlHandler(on_control, TRUE);
 }
 

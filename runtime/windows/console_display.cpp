@@ -12,7 +12,6 @@
 
 #include "runtime/cp437.hpp"
 #include "runtime/fatal.hpp"
-#include "runtime/terminal.hpp"  // DrawThrottle
 #include "runtime/windows/console_keys.hpp"
 
 namespace tavrel {
@@ -80,9 +79,8 @@ std::vector<CHAR_INFO> picture_cells(const Console& con, const Window& w) {
   return cells;
 }
 
-// The terminal's rule (look_of): half the cell's height or taller is a block.
 DWORD cursor_size_for(CursorShape shape) {
-  return shape.start <= shape.stop / 2 ? block_cursor : underline_cursor;
+  return look_of(shape) == CursorLook::block ? block_cursor : underline_cursor;
 }
 
 // The last row of the model that shows anything, 0 when none does.

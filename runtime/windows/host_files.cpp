@@ -1,13 +1,15 @@
 // Disk files through CreateFileW: opened first for their attributes only, to
 // learn what they are and which file they are, then reopened with the access
 // and sharing mode they are used with.
-#include "runtime/windows/host_files.hpp"
+#include "runtime/host_files.hpp"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "runtime/fatal.hpp"
 #include "runtime/windows/host_names.hpp"
@@ -79,7 +81,7 @@ void UniqueHandle::reset() {
   SetLastError(saved_error);
 }
 
-HostFile HostDrives::open(std::string_view full_name, FileMode mode) const {
+HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   const auto wide = windows::wide_name(full_name);
   if (!wide) raise_error(device_unavailable);  // the root folder itself
   const auto* name = reinterpret_cast<const wchar_t*>(wide->c_str());
@@ -96,7 +98,7 @@ HostFile HostDrives::open(std::string_view full_name, FileMode mode) const {
   return file;
 }
 
-std::uint32_t lock_file(UniqueHandle& file, FileMode mode) {
+HostError lock_file(const SystemCalls&, HostHandle& file, FileMode mode) {
   const bool input = mode == FileMode::sequential_input;
   HANDLE taken = ReOpenFile(file.get(), input ? GENERIC_READ : GENERIC_WRITE,
                             input ? FILE_SHARE_READ : 0, FILE_FLAG_SEQUENTIAL_SCAN);
@@ -105,7 +107,7 @@ std::uint32_t lock_file(UniqueHandle& file, FileMode mode) {
   return 0;
 }
 
-ReadResult read_some(const UniqueHandle& file, std::span<std::uint8_t> into) {
+ReadResult read_some(const SystemCalls&, const HostHandle& file, std::span<std::uint8_t> into) {
   const auto asked =
       static_cast<DWORD>(std::min<std::size_t>(into.size(), std::numeric_limits<DWORD>::max()));
   DWORD got = 0;
@@ -117,7 +119,8 @@ ReadResult read_some(const UniqueHandle& file, std::span<std::uint8_t> into) {
   return {got, 0};
 }
 
-std::uint32_t write_all(const UniqueHandle& file, std::span<const std::uint8_t> bytes) {
+HostError write_all(const SystemCalls&, const HostHandle& file,
+                    std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const auto asked =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
@@ -129,7 +132,7 @@ std::uint32_t write_all(const UniqueHandle& file, std::span<const std::uint8_t> 
   return 0;
 }
 
-std::uint32_t cut_to_zero(const UniqueHandle& file) {
+HostError cut_to_zero(const SystemCalls&, const HostHandle& file) {
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file.get(), &size) && size.QuadPart == 0) return 0;
   const LARGE_INTEGER start{};
@@ -138,10 +141,27 @@ std::uint32_t cut_to_zero(const UniqueHandle& file) {
   return 0;
 }
 
-LengthResult length_keeping_position(const UniqueHandle& file) {
+LengthResult length_of(const SystemCalls&, const HostHandle& file) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) return {0, GetLastError()};
   return {size.QuadPart, 0};
+}
+
+HostError close_file(const SystemCalls&, HostHandle& file) { return file.close(); }
+
+bool writer_thread_can_overlap(const SystemCalls&) {
+  return std::thread::hardware_concurrency() > 1;
+}
+
+void advise_sequential(const SystemCalls&, const HostHandle&) {}
+
+// Control events come on a thread of Windows' own, so a writer thread needs
+// nothing held back from it.
+std::thread start_writer_thread(std::function<void()> body) { return std::thread(std::move(body)); }
+
+const SystemCalls& host_system_calls() {
+  static const SystemCalls calls;
+  return calls;
 }
 
 }  // namespace tavrel

@@ -1,22 +1,21 @@
-// The host side of the files: the folder that stands for drive C:, how a full
-// name is found in it, and every system call made on a file descriptor. Nothing
-// above this header sees errno: it turns into an error number in one table.
+// The POSIX side of the host files: descriptors, what identifies a file, and
+// drive C: as a host folder, held open so that every lookup goes beneath it.
 #pragma once
 
 #include <sys/types.h>
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "runtime/beneath.hpp"
-#include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
-#include "runtime/system_calls.hpp"
+#include "runtime/posix/beneath.hpp"
+#include "runtime/posix/system_calls.hpp"
 
 namespace tavrel {
+
+// A failure as the host gives it: an errno.
+using HostError = int;
 
 // Owns one descriptor: moves, never copies, and closes it quietly when dropped.
 class UniqueFd {
@@ -41,23 +40,7 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// What a host call was doing when it failed: one errno means different failures
-// at different steps (ENOENT is a missing path on the way, a missing file at its end).
-enum class FileStep {
-  folder,         // entering or listing a folder on the way
-  open_input,     // opening an existing file to read it
-  open_output,    // opening an existing file to write it
-  create_output,  // creating a missing output file
-  lock,
-  read,
-  write,
-  close,
-  position,
-};
-
-ErrorNumber error_for(int errno_value, FileStep step);
-[[noreturn]] void raise_host_error(int errno_value, FileStep step,
-                                   RaisedAt where = {__builtin_FILE(), __builtin_LINE()});
+using HostHandle = UniqueFd;
 
 // Which host file a descriptor reaches, whatever names led there.
 struct FileIdentity {
@@ -82,6 +65,9 @@ class HostFolder {
   // the road that kernels without openat2 take.
   explicit HostFolder(const std::string& path, LinkRoad road = LinkRoad::kernel,
                       const SystemCalls& calls = host_system_calls());
+  // What the file table asks for: the kernel's road.
+  HostFolder(const std::string& path, const SystemCalls& calls)
+      : HostFolder(path, LinkRoad::kernel, calls) {}
 
   // Finds the full name's file component by component, ignoring the case of a
   // to z, each byte above 7Fh as the UTF-8 of its code page 437 character, and
@@ -96,30 +82,5 @@ class HostFolder {
   LinkRoad road_;
   const SystemCalls& calls_;
 };
-
-// Descriptor calls, each through the system calls given. Each retries EINTR
-// and gives back the errno of a failure (0 for success), so that the caller can
-// close the file before raising.
-int lock_file(const SystemCalls& calls, const UniqueFd& fd, FileMode mode);
-struct ReadResult {
-  std::size_t bytes = 0;  // 0 only at the physical end
-  int error = 0;
-};
-ReadResult read_some(const SystemCalls& calls, const UniqueFd& fd, std::span<std::uint8_t> into);
-// Every byte or a failure: a write that stops short counts as a full disk.
-int write_all(const SystemCalls& calls, const UniqueFd& fd, std::span<const std::uint8_t> bytes);
-int cut_to_zero(const SystemCalls& calls, const UniqueFd& fd);
-struct LengthResult {
-  std::int64_t bytes = 0;
-  int error = 0;
-};
-// The size the file system reports, in one call; the position does not move.
-LengthResult length_of(const SystemCalls& calls, const UniqueFd& fd);
-// Closes now and gives the close's errno (0 when it went well).
-int close_file(const SystemCalls& calls, UniqueFd& fd);
-// Hints for the file table: whether an output's blocks may go to disk from a
-// thread of their own, and that a source is read once from start to end.
-bool writer_thread_can_overlap(const SystemCalls& calls);
-void advise_sequential(const SystemCalls& calls, const UniqueFd& fd);
 
 }  // namespace tavrel

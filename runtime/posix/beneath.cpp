@@ -1,7 +1,7 @@
 // Paths opened beneath a root folder: the kernel's road through openat2, and the
 // walk that does the same by hand, one component at a time with O_NOFOLLOW,
 // reading each link and following it relative to the folder that holds it.
-#include "runtime/beneath.hpp"
+#include "runtime/posix/beneath.hpp"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/host_folder.hpp"
+#include "runtime/posix/host_folder.hpp"
 
 namespace tavrel {
 namespace {

@@ -1,5 +1,5 @@
 // Piped keys: standard input read in blocks, handed out a key at a time.
-#include "runtime/host_keys.hpp"
+#include "runtime/posix/host_keys.hpp"
 
 #include <langinfo.h>
 #include <poll.h>

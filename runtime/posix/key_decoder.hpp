@@ -11,6 +11,7 @@
 #include <span>
 
 #include "runtime/key_codes.hpp"
+#include "runtime/piped_keys.hpp"
 
 namespace tavrel {
 
@@ -53,19 +54,5 @@ class KeyDecoder {
 // where the terminal's terminfo entry does not describe them (vt100 has no Ins,
 // tmux sends ESC [ 1 ~ for Home under TERM=xterm, for instance).
 void define_alternate_keys();
-
-// How piped bytes are read: one key each, or as UTF-8 characters.
-enum class PipedText { bytes, utf8 };
-
-struct PipedKey {
-  std::size_t taken = 0;       // bytes used; 0 when they begin a character not complete yet
-  std::optional<KeyCode> key;  // nothing for a character code page 437 lacks
-};
-
-// The key at the front of piped bytes. In UTF-8 a whole character is one key,
-// its code page 437 byte; a byte that does not begin a valid character is a key
-// of its own. more_may_come: bytes that could still become a whole character
-// wait for the rest instead (taken 0).
-PipedKey piped_key(std::span<const std::uint8_t> bytes, PipedText text, bool more_may_come);
 
 }  // namespace tavrel

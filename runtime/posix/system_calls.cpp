@@ -1,5 +1,5 @@
 // The host's system calls for the file layer, one line each.
-#include "runtime/system_calls.hpp"
+#include "runtime/posix/system_calls.hpp"
 
 #include <fcntl.h>
 #include <sched.h>

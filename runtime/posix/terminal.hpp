@@ -3,32 +3,13 @@
 // was at the end. Nothing else in the program talks to the terminal.
 #pragma once
 
-#include <chrono>
 #include <memory>
-#include <optional>
 
 #include "runtime/console.hpp"
 #include "runtime/display.hpp"
 #include "runtime/keyboard.hpp"
 
 namespace tavrel {
-
-// Decides when a conversion's tick may draw: often enough to look live, never
-// for every block.
-struct DrawThrottle {
-  using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration interval = std::chrono::milliseconds(33);  // about 30 a second
-  std::optional<Clock::time_point> last_draw;
-
-  bool due(Clock::time_point now) const { return !last_draw || now - *last_draw >= interval; }
-  void drawn(Clock::time_point now) { last_draw = now; }
-};
-
-// How the cursor's scan lines show on a terminal: a half-height or taller
-// cursor (the insert shape) as a block, a low one (the overwrite shape) as an
-// underline.
-enum class CursorLook { terminal_own, block, underline };
-CursorLook look_of(CursorShape shape);
 
 class TerminalKeys;
 

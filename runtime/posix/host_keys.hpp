@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "runtime/key_decoder.hpp"
 #include "runtime/keyboard.hpp"
+#include "runtime/posix/key_decoder.hpp"
 
 namespace tavrel {
 

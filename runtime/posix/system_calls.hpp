@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <string>
 
-#include "runtime/beneath.hpp"
 #include "runtime/files.hpp"
+#include "runtime/posix/beneath.hpp"
 
 namespace tavrel {
 

@@ -6,7 +6,7 @@
 //   TERM=linux            ESC [ ? 6 c (block), ESC [ ? 2 c (underline), ESC [ ? 0 c (default)
 //   terminfo Ss (DECSCUSR) Ss(1) (blinking block), Ss(3) (blinking underline), Se (default)
 // and nothing on other terminals.
-#include "runtime/terminal.hpp"
+#include "runtime/posix/terminal.hpp"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -30,8 +30,8 @@
 
 #include "runtime/cp437.hpp"
 #include "runtime/fatal.hpp"
-#include "runtime/host_keys.hpp"
-#include "runtime/key_decoder.hpp"
+#include "runtime/posix/host_keys.hpp"
+#include "runtime/posix/key_decoder.hpp"
 #include "runtime/signals.hpp"
 
 #include <ncursesw/curses.h>
@@ -257,10 +257,6 @@ void disarm_rescue() {
 }
 
 }  // namespace
-
-CursorLook look_of(CursorShape shape) {
-  return shape.start <= shape.stop / 2 ? CursorLook::block : CursorLook::underline;
-}
 
 // ---------------------------------------------------------------------------
 // The terminal's state

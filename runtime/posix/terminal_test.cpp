@@ -3,7 +3,7 @@
 // the final picture), how it refuses unusable terminals, how it waits for keys,
 // and that the terminal is back in its own mode afterwards. Piped keys run in
 // this process with standard input swapped for a pipe.
-#include "runtime/terminal.hpp"
+#include "runtime/posix/terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/fatal.hpp"
-#include "runtime/host_keys.hpp"
+#include "runtime/posix/host_keys.hpp"
 #include "runtime/signals.hpp"
 
 namespace tavrel {

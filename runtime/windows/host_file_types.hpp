@@ -1,4 +1,4 @@
-// The host side of the files on Windows: drive letters are the real drives, a
+// The Windows side of the host files: drive letters are the real drives, a
 // full name goes to the wide-character calls as it is, and every call made on a
 // file handle is here. Nothing above this header sees GetLastError: it turns
 // into an error number in one table (host_errors).
@@ -11,9 +11,11 @@
 #include <utility>
 
 #include "runtime/files.hpp"
-#include "runtime/windows/host_errors.hpp"
 
 namespace tavrel {
+
+// A failure as the host gives it: GetLastError's code.
+using HostError = std::uint32_t;
 
 // Owns one handle: moves, never copies, and closes it quietly when dropped.
 // Kept as void* (what HANDLE is) so that users need no <windows.h>.
@@ -39,6 +41,8 @@ class UniqueHandle {
   void* handle_ = invalid();
 };
 
+using HostHandle = UniqueHandle;
+
 // Which host file a handle reaches, whatever names led there (another
 // spelling, a short name, a hard link, a junction).
 struct FileIdentity {
@@ -52,49 +56,25 @@ struct FileIdentity {
 // writing. That order lets the same-file guard see the source (55) before the
 // sharing mode would refuse the output (70).
 struct HostFile {
-  UniqueHandle fd;  // named as on the POSIX side, where the file table reads it
+  UniqueHandle fd;
   FileIdentity identity;
   bool read_only = false;  // the read-only attribute
   bool created = false;    // did not exist before this open
 };
 
-// The host's drives, as they are.
-class HostDrives {
+// The Windows side of the file layer makes its calls directly: the handle calls
+// take this only to keep one interface with the other hosts.
+class SystemCalls {};
+
+// The drives as they are; the folder that stands for drive C: on Linux means
+// nothing here.
+class HostFolder {
  public:
+  HostFolder(const std::string&, const SystemCalls&) {}
   // Only disk files are opened: a device (CON, NUL, COM1, ...), a pipe or a
   // folder is 68. For output a missing file is created with normal
   // attributes, an existing one left as it is. Every failure is raised.
   HostFile open(std::string_view full_name, FileMode mode) const;
-};
-
-// Handle calls. Each gives back the system error of a failure (0 for
-// success), so that the caller can close the file before raising.
-// Takes the file for reading, others may read too but not write; or for
-// writing, nobody else at all. A file held by another program is a sharing
-// violation (70).
-std::uint32_t lock_file(UniqueHandle& file, FileMode mode);
-struct ReadResult {
-  std::size_t bytes = 0;  // 0 only at the physical end
-  std::uint32_t error = 0;
-};
-ReadResult read_some(const UniqueHandle& file, std::span<std::uint8_t> into);
-// Every byte or a failure: a write that stops short counts as a full disk.
-std::uint32_t write_all(const UniqueHandle& file, std::span<const std::uint8_t> bytes);
-std::uint32_t cut_to_zero(const UniqueHandle& file);
-struct LengthResult {
-  std::int64_t bytes = 0;
-  std::uint32_t error = 0;
-};
-// The size as the file system reports it; the position is not touched.
-LengthResult length_keeping_position(const UniqueHandle& file);
-
-// The names the file table knows from the POSIX side, until both sides share
-// one spelling.
-using UniqueFd = UniqueHandle;
-class HostFolder : public HostDrives {
- public:
-  // The folder that stands for drive C: on Linux means nothing here.
-  explicit HostFolder(const std::string&) {}
 };
 
 }  // namespace tavrel

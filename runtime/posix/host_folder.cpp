@@ -1,9 +1,11 @@
 // Drive C: on the host: lookups beneath the start folder's descriptor, the
 // descriptor calls with their EINTR retries, and the one errno table.
-#include "runtime/host_folder.hpp"
+#include "runtime/posix/host_folder.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +14,32 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/beneath.hpp"
 #include "runtime/full_name.hpp"
 #include "runtime/host_name.hpp"
+#include "runtime/posix/beneath.hpp"
 
 namespace tavrel {
 namespace {
+
+// ---- the writer thread
+
+// The signals the main thread waits for or reacts to. A thread inherits the
+// mask of the one that creates it, so they are blocked around the creation.
+class ProgramSignalsBlocked {
+ public:
+  ProgramSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&set, signal);
+    pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~ProgramSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  ProgramSignalsBlocked(const ProgramSignalsBlocked&) = delete;
+  ProgramSignalsBlocked& operator=(const ProgramSignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // ---- errno to error number ------------------------------------------------
 
@@ -221,15 +243,15 @@ HostFile open_in(const Beneath& drive, const std::string& folder_path, const std
 
 }  // namespace
 
-ErrorNumber error_for(int errno_value, FileStep s) {
+ErrorNumber error_for(int error, FileStep s) {
   for (const auto& rule : errno_rules) {
-    if (rule.code == errno_value && (rule.steps & step(s))) return rule.number;
+    if (rule.code == error && (rule.steps & step(s))) return rule.number;
   }
   return default_error(s);
 }
 
-void raise_host_error(int errno_value, FileStep s, RaisedAt where) {
-  raise_error(error_for(errno_value, s), where);
+void raise_host_error(int error, FileStep s, RaisedAt where) {
+  raise_error(error_for(error, s), where);
 }
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -278,7 +300,7 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   return open_in(drive, path, parts.back(), mode);
 }
 
-int lock_file(const SystemCalls& calls, const UniqueFd& fd, FileMode mode) {
+int lock_file(const SystemCalls& calls, UniqueFd& fd, FileMode mode) {
   struct flock lock {};
   lock.l_type = mode == FileMode::sequential_input ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
@@ -334,6 +356,11 @@ bool writer_thread_can_overlap(const SystemCalls& calls) { return calls.usable_c
 
 void advise_sequential(const SystemCalls& calls, const UniqueFd& fd) {
   calls.advise_sequential(fd.get());
+}
+
+std::thread start_writer_thread(std::function<void()> body) {
+  ProgramSignalsBlocked blocked;
+  return std::thread(std::move(body));
 }
 
 }  // namespace tavrel

@@ -1,0 +1,90 @@
+// The POSIX run: the controlling terminal if there is one, piped keys otherwise,
+// and the standard streams kept taken so that no file gets their numbers.
+#include "runtime/run_host.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "runtime/posix/host_keys.hpp"
+#include "runtime/posix/terminal.hpp"
+#include "runtime/signals.hpp"
+
+namespace tavrel {
+namespace {
+
+// A closed standard stream would hand its number to the first file opened.
+void keep_standard_streams_taken() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+  }
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+class PosixRun final : public RunHost {
+ public:
+  // Piped keys need no screen: a terminal that cannot be drawn on leaves them
+  // headless, as if there were none.
+  void connect(const Console& console) override {
+    terminal_ = Terminal::open(stdin_is_terminal_ ? IfUnusable::fail : IfUnusable::run_headless);
+    if (terminal_) display_ = terminal_.get();
+    if (terminal_ && stdin_is_terminal_) {
+      keys_ = terminal_->keys(console);
+    } else {
+      keys_ = stdin_keys([this, &console] { display_->show(console); }, piped_text_of_locale());
+    }
+  }
+
+  Display& display() override { return *display_; }
+
+  KeySource& keys() override {
+    if (!keys_) keys_ = stdin_keys([] {}, PipedText::bytes);
+    return *keys_;
+  }
+
+  bool stdout_in_model() const override { return terminal_ && stdout_is_terminal_; }
+  bool key_prompt() const override {
+    return terminal_ && stdin_is_terminal_ && stdout_is_terminal_;
+  }
+
+  void restore(const Console& final_picture) override {
+    if (terminal_) terminal_->restore(final_picture);
+  }
+
+ private:
+  bool stdin_is_terminal_ = isatty(STDIN_FILENO);
+  bool stdout_is_terminal_ = isatty(STDOUT_FILENO);
+  NoDisplay headless_;
+  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<KeySource> keys_;
+  Display* display_ = &headless_;
+};
+
+}  // namespace
+
+void prepare_process() {
+  keep_standard_streams_taken();
+  install_signal_handlers();
+}
+
+std::unique_ptr<RunHost> make_run_host() { return std::make_unique<PosixRun>(); }
+
+void write_standard_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
+void write_standard_error(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
+
+}  // namespace tavrel
