@@ -4,26 +4,31 @@
 #   tools/deps.sh             building and running the program
 #   tools/deps.sh --tests     and building and running every test
 #   tools/deps.sh --package   and making and checking the .deb
-#   tools/deps.sh --ci        everything .ci/run uses (the three above, clang's sanitizers and
+#   tools/deps.sh --windows   and cross-building tavrel.exe and testing it under Wine
+#   tools/deps.sh --ci        everything .ci/run uses (all of the above, clang's sanitizers and
 #                             fuzzer, the tidy and format tools, the benchmarks)
 #
 # As root it calls apt-get itself, otherwise through sudo. The package lists live here only.
 set -euo pipefail
 
-usage="usage: tools/deps.sh [--tests] [--package] [--ci]"
+usage="usage: tools/deps.sh [--tests] [--package] [--windows] [--ci]"
 
 # What each set adds to the build set.
 build=(cmake g++ make libncurses-dev ncurses-base)
 tests=(libgtest-dev tmux ncurses-term)
 package=(dpkg-dev file lintian)
 checks=(clang libclang-rt-14-dev clang-tidy-14 clang-format-14 libbenchmark-dev)
+# The cross compiler with POSIX threads (std::thread), Wine's 64-bit loader, and GoogleTest's
+# sources to build it for the cross compiler.
+windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest tmux)
 
 wanted=("${build[@]}")
 for arg in "$@"; do
   case $arg in
     --tests) wanted+=("${tests[@]}") ;;
     --package) wanted+=("${package[@]}") ;;
-    --ci) wanted+=("${tests[@]}" "${package[@]}" "${checks[@]}") ;;
+    --windows) wanted+=("${windows[@]}") ;;
+    --ci) wanted+=("${tests[@]}" "${package[@]}" "${windows[@]}" "${checks[@]}") ;;
     -h | --help) echo "$usage"; exit 0 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac

@@ -11,7 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build-tidy}
-if [[ ! -f $build/compile_commands.json ]]; then
+# Configured every time, so that the compile commands follow files that were added or moved.
+if [[ -f $build/CMakeCache.txt ]]; then
+  cmake -S . -B "$build" >/dev/null
+else
   cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTAVREL_TESTS=OFF >/dev/null
 fi
 
