@@ -116,7 +116,7 @@ for row in "${cases[@]}"; do
   why=
   if [ "$setup" != - ] && ! "$setup"; then why="setup failed"; fi
   # The time limit only keeps a hung run from stalling the rest.
-  printf "$keys" "$win" | timeout 60 "$wine_run" "$tavrel" >"$root/out"
+  printf "$keys" "$win" | timeout 20 "$wine_run" "$tavrel" >"$root/out"
   status=${PIPESTATUS[1]}
   out=$(cat "$root/out"; echo x)
   out=${out%x}
