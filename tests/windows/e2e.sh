@@ -1,0 +1,143 @@
+#!/bin/bash
+# tavrel.exe under Wine as a script meets it: keys piped in, the report on
+# standard output, the exit code and the bytes on disk, one case a row.
+#   e2e.sh WINE_RUN TAVREL_EXE HOLD_FILE_EXE    (TAVREL_WINEPREFIX names the prefix)
+set -u
+
+wine_run=$1
+tavrel=$2
+hold=$3
+
+# Each case gets its own folder in one under /tmp, with names short enough for
+# the path field and in the eight-plus-three form: Z:\tmp\twXXXXXX\c0.
+root=$(mktemp -d /tmp/twXXXXXX)
+trap 'exec 7>&- 2>/dev/null; rm -rf "$root"' EXIT
+
+source_bytes='"a,b",c\r\n1,"2"\r\n\x1a,tail\r\n'
+converted='a\tb\tc\r\n1\t2\r\n'
+
+# ---- setups: each runs in the case's folder before the keys -------------------
+
+read_only_output() { printf old >OUT.TXT; chmod a-w OUT.TXT; }
+read_only_attribute() { printf old >OUT.TXT; "$wine_run" cmd /c attrib +r "$win\\OUT.TXT"; }
+hard_link() { ln data.csv LINK.CSV; }
+a_folder() { mkdir SUB; }
+accented_source() { printf 'x,\xc3\xa9' >"caf$(printf '\xc3\xa9').csv"; }
+old_output() { printf old >OUT.TXT; }
+
+# A Windows program holds a file open until its input ends: $1 how, $2 the name.
+holder=
+hold_open() {
+  mkfifo "$root/hold.in"
+  "$wine_run" "$hold" "$1" "$win\\$2" <"$root/hold.in" >"$root/hold.out" &
+  holder=$!
+  exec 7>"$root/hold.in"
+  for _ in $(seq 600); do
+    grep -q . "$root/hold.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q "^held" "$root/hold.out"  # the line ends in CR LF
+}
+output_held() { old_output && hold_open exclusive OUT.TXT; }
+source_written() { hold_open writing DATA.CSV; }
+let_go() {
+  [ -n "$holder" ] || return 0
+  exec 7>&-
+  wait "$holder"
+  rm -f "$root/hold.in" "$root/hold.out"
+  holder=
+}
+
+# ---- the cases ----------------------------------------------------------------
+# name | setup | keys (printf, %s the folder) | exit | report | OUT.TXT afterwards
+# The report is the message of the one line on standard output ("" none); the
+# output is its bytes (printf), "none" for no such file, "old" for untouched.
+cases=(
+  'byte_rule|-|%s\rdata.csv\rout.txt\r|0||'"$converted"
+  'replaces_an_old_output|old_output|%s\rdata.csv\rout.txt\r|0||'"$converted"
+  'missing_source|-|%s\rmissing.csv\rout.txt\r|53|File not found|none'
+  'missing_folder|-|%s\\nowhere\rdata.csv\rout.txt\r|76|Path not found|none'
+  'bad_name|-|%s\rdata.csv\rout+.txt\r|64|Bad file name|none'
+  'nul_output|-|%s\rdata.csv\rnul\r|68|Device unavailable|none'
+  'nul_with_extension|-|%s\rnul.txt\rout.txt\r|68|Device unavailable|none'
+  'folder_as_source|a_folder|%s\rsub\rout.txt\r|68|Device unavailable|none'
+  'folder_as_output|a_folder|%s\rdata.csv\rsub\r|68|Device unavailable|none'
+  'empty_source_name|-|%s\r\rout.txt\r|68|Device unavailable|none'
+  'output_by_other_spelling|-|%s\rdata.csv\rDATA.CSV\r|55|File already open|none'
+  'output_by_hard_link|hard_link|%s\rdata.csv\rlink.csv\r|55|File already open|none'
+  'read_only_output|read_only_output|%s\rdata.csv\rout.txt\r|75|Path/File access error|old'
+  'read_only_attribute|read_only_attribute|%s\rdata.csv\rout.txt\r|75|Path/File access error|old'
+  'output_held_unshared|output_held|%s\rdata.csv\rout.txt\r|70|Permission denied|old'
+  'source_held_for_writing|source_written|%s\rdata.csv\rout.txt\r|70|Permission denied|none'
+  'code_page_437_output|-|%s\rdata.csv\rr\x82sum\x82.txt\r|0||none'
+  'code_page_437_source|accented_source|%s\rcaf\x82.csv\rout.txt\r|0||x\t\xc3\xa9'
+  'keys_run_out|old_output|%s\rdata.csv\rout.txt|1||old'
+)
+
+# A case's extra checks on disk, by name; empty when there is none.
+extra_check() {
+  case $1 in
+    code_page_437_output)
+      # é is 82h in code page 437; the host gets U+00E9, which Wine stores as UTF-8.
+      [ "$(cat "R$(printf '\xc3\xa9')SUM$(printf '\xc3\xa9').TXT")" = "$(printf "$converted")" ]
+      ;;
+    output_by_hard_link) [ "$(cat LINK.CSV)" = "$(printf "$source_bytes")" ] ;;
+    *) true ;;
+  esac
+}
+
+report_matches() {
+  local out=$1 message=$2
+  if [ -z "$message" ]; then
+    [ -z "$out" ]
+  else
+    [[ $out =~ ^$'\r\n'"$message in module TAVREL4  at address "[0-9A-F]{4}:[0-9A-F]{4}$'\r\n'$ ]]
+  fi
+}
+
+output_matches() {
+  local want=$1
+  case $want in
+    none) [ ! -e OUT.TXT ] ;;
+    old) [ "$(cat OUT.TXT)" = old ] ;;
+    *) [ -e OUT.TXT ] && cmp -s OUT.TXT <(printf "$want") ;;
+  esac
+}
+
+passed=0
+failed=0
+for row in "${cases[@]}"; do
+  IFS='|' read -r name setup keys code message output <<<"$row"
+  folder=$root/c$((passed + failed))
+  mkdir "$folder"
+  win="Z:$(printf '%s' "$folder" | tr / '\\')"
+  cd "$folder" || exit 1
+  printf "$source_bytes" >data.csv
+  why=
+  if [ "$setup" != - ] && ! "$setup"; then why="setup failed"; fi
+  # The time limit only keeps a hung run from stalling the rest.
+  printf "$keys" "$win" | timeout 20 "$wine_run" "$tavrel" >"$root/out"
+  status=${PIPESTATUS[1]}
+  out=$(cat "$root/out"; echo x)
+  out=${out%x}
+  let_go
+  if [ -n "$why" ]; then :
+  elif [ "$status" != "$code" ]; then why="exit $status, not $code"
+  elif ! report_matches "$out" "$message"; then why="standard output $(printf '%q' "$out")"
+  elif ! output_matches "$output"; then why="OUT.TXT wrong"
+  elif ! cmp -s data.csv <(printf "$source_bytes"); then why="source changed"
+  elif ! extra_check "$name"; then why="files on disk wrong"
+  fi
+  chmod -R u+w "$folder"
+  cd "$root" || exit 1
+  if [ -z "$why" ]; then
+    passed=$((passed + 1))
+    echo "ok   $name ($SECONDS s)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name: $why"
+  fi
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
