@@ -149,9 +149,11 @@ LengthResult length_of(const SystemCalls&, const HostHandle& file) {
 
 HostError close_file(const SystemCalls&, HostHandle& file) { return file.close(); }
 
-bool writer_thread_can_overlap(const SystemCalls&) {
-  return std::thread::hardware_concurrency() > 1;
-}
+// The overlapped writer sleeps in std::atomic wait, and the libstdc++ of this
+// cross compiler has no futex to build it on here: its fallback can miss a
+// wake-up and leave both threads asleep (a conversion hung now and then under
+// Wine). Outputs are written in line until that is mended upstream.
+bool writer_thread_can_overlap(const SystemCalls&) { return false; }
 
 void advise_sequential(const SystemCalls&, const HostHandle&) {}
 
