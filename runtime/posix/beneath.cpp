@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/posix/host_folder.hpp"
+#include "runtime/posix/retry_eintr.hpp"
 
 namespace tavrel {
 namespace {
@@ -25,15 +26,6 @@ namespace {
 constexpr int most_links = 40;
 // A folder on the way is only a place to look from: no read right is needed.
 constexpr int through_flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-template <class Call>
-auto retry_eintr(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
 
 int kernel_open(int root, const std::string& path, int flags, mode_t mode) {
 #ifdef SYS_openat2

@@ -17,6 +17,7 @@
 #include "runtime/full_name.hpp"
 #include "runtime/host_name.hpp"
 #include "runtime/posix/beneath.hpp"
+#include "runtime/posix/retry_eintr.hpp"
 
 namespace tavrel {
 namespace {
@@ -103,15 +104,6 @@ ErrorNumber default_error(FileStep s) {
 }
 
 // ---- small host helpers ---------------------------------------------------
-
-template <class Call>
-auto retry_eintr(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
 
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // A folder on the way is a place to look from: listing it opens it again to read.
