@@ -27,8 +27,15 @@ KernelResult convert_block_portable(std::span<const std::uint8_t> in, std::span<
 }
 
 // Only ever reached through the list, which holds it only where the CPU can run it.
+// Its own pass finds the end mark in all but the last few bytes, or the few
+// around it, and the frame finishes those with the reference.
 KernelResult convert_block_avx2(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-  return up_to_end_mark(in, out, kernel_parts::translate_avx2);
+  const std::size_t room = std::min(in.size(), out.size());
+  const auto bulk = kernel_parts::translate_avx2(in.data(), room, out.data());
+  const KernelResult rest =
+      up_to_end_mark(in.first(room).subspan(bulk.taken), out.subspan(bulk.written),
+                     kernel_parts::translate_scalar);
+  return {bulk.taken + rest.taken, bulk.written + rest.written, rest.stopped_at_1Ah};
 }
 
 bool cpu_has_avx2() {

@@ -11,7 +11,17 @@ namespace tavrel::kernel_parts {
 // it wrote.
 std::size_t translate_scalar(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
 std::size_t translate_portable(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
-std::size_t translate_avx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+
+// How far a translation that looks for the end mark itself got: it stops in
+// front of the first stretch that holds one, or that is too short for it.
+struct Stretch {
+  std::size_t taken = 0;
+  std::size_t written = 0;
+};
+
+// Translates from the start of in[0, n) with the search for 1Ah folded into
+// the same pass, leaving the rest to the frame.
+Stretch translate_avx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
 
 // Whether this build has an AVX2 translation at all (it is x86 code).
 bool avx2_built();

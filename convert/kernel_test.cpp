@@ -130,16 +130,21 @@ namespace tavrel {
 namespace {
 
 // A step or a chunk without any quote takes another road than one with a
-// quote: one quote at every place of a 300-byte text with commas, and none.
-TEST(Kernel, OneQuoteAtEveryPlaceOrNone) {
+// quote, and one holding the end mark another again: one quote, or one 1Ah
+// behind a few quotes, at every place of a 300-byte text with commas, and none.
+TEST(Kernel, OneQuoteOrEndMarkAtEveryPlaceOrNone) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += i % 7 == 3 ? ',' : static_cast<char>('a' + i % 26);
+  std::string quoted = text;
+  for (std::size_t at = 5; at < quoted.size(); at += 40) quoted[at] = '"';
   for (const auto& kernel : usable_kernels()) {
     expect_as_reference(kernel, text);
     for (std::size_t at = 0; at < text.size(); ++at) {
-      std::string source = text;
-      source[at] = '"';
-      expect_as_reference(kernel, source);
+      for (const auto& [base, mark] : {std::pair{text, '"'}, std::pair{quoted, '\x1A'}}) {
+        std::string source = base;
+        source[at] = mark;
+        expect_as_reference(kernel, source);
+      }
     }
   }
 }
