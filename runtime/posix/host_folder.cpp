@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -111,6 +112,10 @@ constexpr int way_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 // Without blocking, so that a FIFO named as a file cannot hang the open.
 constexpr int file_flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr mode_t normal_attributes = 0666;  // less the umask
+// A block goes out in writes of this size: ext4 took a 1 MiB write in two to
+// four times the time of eight of these (whole conversions side by side, see
+// bench/RESULTS.md), while tmpfs and the reads do not care.
+constexpr std::size_t write_piece = std::size_t{128} << 10;
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -311,8 +316,8 @@ ReadResult read_some(const SystemCalls& calls, const UniqueFd& fd, std::span<std
 
 int write_all(const SystemCalls& calls, const UniqueFd& fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    const ssize_t put =
-        retry_eintr([&] { return calls.write(fd.get(), bytes.data(), bytes.size()); });
+    const std::size_t piece = std::min(bytes.size(), write_piece);
+    const ssize_t put = retry_eintr([&] { return calls.write(fd.get(), bytes.data(), piece); });
     if (put < 0) return errno;
     if (put == 0) return ENOSPC;
     // A write cut short by a signal goes on with the rest; one cut short by a
