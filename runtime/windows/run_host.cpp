@@ -4,12 +4,11 @@
 
 #include <windows.h>
 
-#include <array>
-#include <cstring>
 #include <functional>
+#include <memory>
+#include <span>
 
-#include "runtime/fatal.hpp"
-#include "runtime/piped_keys.hpp"
+#include "runtime/piped_key_source.hpp"
 #include "runtime/signals.hpp"
 #include "runtime/windows/console_display.hpp"
 
@@ -32,76 +31,32 @@ bool input_ready(HANDLE in) {
   return available > 0;
 }
 
-// Standard input as ordinary keys, under the same rule as every host. Reads
-// block; a control event cuts a blocked read short (see console_control).
-class PipedKeys final : public KeySource {
+// Standard input that is not the console. Reads block, and the wait is a read;
+// a control event cuts a blocked read short (see console_control).
+class HandlePipe final : public KeyPipe {
  public:
-  PipedKeys(HANDLE in, std::function<void()> before_wait, PipedText text)
-      : in_(in), before_wait_(std::move(before_wait)), text_(text) {}
+  explicit HandlePipe(HANDLE in) : in_(in) {}
 
-  std::optional<KeyCode> poll_key() override {
-    for (;;) {
-      const PipedKey next = take_front();
-      if (next.key) return next.key;
-      if (next.taken > 0) continue;  // a character code page 437 lacks: no key
-      if (at_end_) end_keys_ran_out();
-      if (!input_ready(in_) || !fill()) return std::nullopt;
-    }
+  bool ready() override { return input_ready(in_); }
+
+  Read read(std::span<std::uint8_t> into) override {
+    DWORD got = 0;
+    const BOOL read = ReadFile(in_, into.data(), static_cast<DWORD>(into.size()), &got, nullptr);
+    if (!read && GetLastError() == ERROR_OPERATION_ABORTED) return {};  // a control event
+    return {got, !read || got == 0};
   }
 
-  KeyCode wait_key() override {
-    for (;;) {
-      check_signals();
-      const PipedKey next = take_front();
-      if (next.key) return *next.key;
-      if (next.taken > 0) continue;
-      if (at_end_) end_keys_ran_out();
-      if (before_wait_) before_wait_();
-      fill();
-    }
-  }
-
-  void discard_waiting() override {
-    next_ = filled_;
-    while (!at_end_ && input_ready(in_)) {
-      fill();
-      next_ = filled_;
-    }
-  }
+  bool wait() override { return false; }
 
  private:
-  PipedKey take_front() {
-    const PipedKey next =
-        piped_key(std::span(buffer_).subspan(next_, filled_ - next_), text_, !at_end_);
-    next_ += next.taken;
-    return next;
-  }
-
-  // Reads after what is left unread, which is at most the start of one
-  // character. Whether anything came or the end was found.
-  bool fill() {
-    const std::size_t left = filled_ - next_;
-    std::memmove(buffer_.data(), buffer_.data() + next_, left);
-    next_ = 0;
-    filled_ = left;
-    DWORD got = 0;
-    const BOOL read = ReadFile(in_, buffer_.data() + left,
-                               static_cast<DWORD>(buffer_.size() - left), &got, nullptr);
-    if (!read && GetLastError() == ERROR_OPERATION_ABORTED) return false;  // a control event
-    filled_ += got;
-    // A read error is as final as the end: no more keys will come either way.
-    if (!read || got == 0) at_end_ = true;
-    return got > 0 || at_end_;
-  }
-
   HANDLE in_;
-  std::function<void()> before_wait_;
-  PipedText text_;
-  std::array<std::uint8_t, 4096> buffer_{};
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
-  bool at_end_ = false;
 };
+
+std::unique_ptr<KeySource> piped_keys(HANDLE in, std::function<void()> before_wait,
+                                      PipedText text) {
+  return std::make_unique<PipedKeys>(std::make_unique<HandlePipe>(in), std::move(before_wait),
+                                     text);
+}
 
 // Piped text is UTF-8 where the console's input code page says so, as the
 // locale says it on Linux.
@@ -127,7 +82,7 @@ class WindowsRun final : public RunHost {
     if (screen_ && stdin_is_console_) {
       keys_ = screen_->keys(console);
     } else {
-      keys_ = std::make_unique<PipedKeys>(
+      keys_ = piped_keys(
           stdin_, [this, &console] { display_->show(console); }, piped_text());
     }
   }
@@ -136,7 +91,7 @@ class WindowsRun final : public RunHost {
 
   KeySource& keys() override {
     if (!keys_)
-      keys_ = std::make_unique<PipedKeys>(
+      keys_ = piped_keys(
           stdin_, [] {}, PipedText::bytes);
     return *keys_;
   }

@@ -1,0 +1,58 @@
+// Piped keys: a block of standard input at a time, a key at a time out of it.
+#include "runtime/piped_key_source.hpp"
+
+#include <cstring>
+#include <utility>
+
+#include "runtime/fatal.hpp"
+#include "runtime/signals.hpp"
+
+namespace tavrel {
+
+PipedKeys::PipedKeys(std::unique_ptr<KeyPipe> pipe, std::function<void()> before_wait,
+                     PipedText text)
+    : pipe_(std::move(pipe)), before_wait_(std::move(before_wait)), text_(text) {}
+
+std::optional<KeyCode> PipedKeys::poll_key() {
+  for (;;) {
+    const PipedKey next =
+        piped_key(std::span(buffer_).subspan(next_, filled_ - next_), text_, !at_end_);
+    next_ += next.taken;
+    if (next.key) return next.key;
+    if (next.taken > 0) continue;  // a character code page 437 lacks: no key
+    if (at_end_) end_keys_ran_out();
+    if (!pipe_->ready() || !fill()) return std::nullopt;
+  }
+}
+
+KeyCode PipedKeys::wait_key() {
+  for (;;) {
+    check_signals();
+    if (auto key = poll_key()) return *key;
+    if (before_wait_) before_wait_();
+    if (!pipe_->wait()) fill();
+  }
+}
+
+void PipedKeys::discard_waiting() {
+  next_ = filled_;
+  while (!at_end_ && pipe_->ready()) {
+    fill();
+    next_ = filled_;
+  }
+}
+
+// Reads after what is left unread, which is at most the start of one
+// character. Whether anything came or the end was found.
+bool PipedKeys::fill() {
+  const std::size_t left = filled_ - next_;
+  std::memmove(buffer_.data(), buffer_.data() + next_, left);
+  next_ = 0;
+  filled_ = left;
+  const KeyPipe::Read read = pipe_->read(std::span(buffer_).subspan(left));
+  filled_ += read.got;
+  if (read.ended) at_end_ = true;
+  return read.got > 0 || at_end_;
+}
+
+}  // namespace tavrel

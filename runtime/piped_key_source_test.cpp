@@ -1,0 +1,79 @@
+// Piped keys over a pipe that hands its bytes out in the pieces a test chooses:
+// characters cut between reads, reads cut short, and the end found early.
+#include "runtime/piped_key_source.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "runtime/fatal.hpp"
+
+namespace tavrel {
+namespace {
+
+// Each read takes the next piece; an empty piece is a read cut short. After the
+// last piece comes the end.
+class PiecesPipe final : public KeyPipe {
+ public:
+  explicit PiecesPipe(std::vector<std::string> pieces) : pieces_(pieces.begin(), pieces.end()) {}
+
+  bool ready() override { return true; }
+
+  Read read(std::span<std::uint8_t> into) override {
+    if (pieces_.empty()) return {0, true};
+    const std::string piece = pieces_.front();
+    pieces_.pop_front();
+    std::copy(piece.begin(), piece.end(), into.begin());
+    return {piece.size(), false};
+  }
+
+  bool wait() override { return false; }
+
+ private:
+  std::deque<std::string> pieces_;
+};
+
+PipedKeys keys_of(std::vector<std::string> pieces, PipedText text = PipedText::utf8) {
+  return PipedKeys(std::make_unique<PiecesPipe>(std::move(pieces)), nullptr, text);
+}
+
+// Every key until the input runs out, which must end the run.
+std::vector<KeyCode> all_keys(PipedKeys& keys) {
+  std::vector<KeyCode> got;
+  try {
+    for (;;) got.push_back(keys.wait_key());
+  } catch (const Ending& ending) {
+    EXPECT_EQ(ending.reason, Ending::Reason::keys_ran_out);
+  }
+  return got;
+}
+
+TEST(PipedKeySource, KeysArriveWholeHoweverTheReadsCutThem) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::vector<KeyCode> keys;
+  };
+  const Case cases[] = {
+      {{"a\xC3", "\xA9", "b"}, {'a', 0x82, 'b'}},     // é cut after its first byte
+      {{"\xE2\x94", "", "\x80\r"}, {0xC4, '\r'}},    // ─ over a read cut short
+      {{"x\xC3"}, {'x', 0xC3}},                      // the end leaves half a character: a byte
+      {{"", "", "\x1B"}, {0x1B}},
+  };
+  for (const auto& c : cases) {
+    PipedKeys keys = keys_of(c.pieces);
+    EXPECT_EQ(all_keys(keys), c.keys) << c.pieces.front();
+  }
+}
+
+TEST(PipedKeySource, DiscardingDropsWhatCameAndKeepsTheEndForTheNextKey) {
+  PipedKeys keys = keys_of({"ab", "cd", "ef"}, PipedText::bytes);
+  EXPECT_EQ(keys.wait_key(), 'a');
+  keys.discard_waiting();
+  EXPECT_TRUE(all_keys(keys).empty()) << "nothing typed before the discard may remain";
+}
+
+}  // namespace
+}  // namespace tavrel
