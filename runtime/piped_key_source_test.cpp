@@ -57,9 +57,9 @@ TEST(PipedKeySource, KeysArriveWholeHoweverTheReadsCutThem) {
     std::vector<KeyCode> keys;
   };
   const Case cases[] = {
-      {{"a\xC3", "\xA9", "b"}, {'a', 0x82, 'b'}},     // é cut after its first byte
-      {{"\xE2\x94", "", "\x80\r"}, {0xC4, '\r'}},    // ─ over a read cut short
-      {{"x\xC3"}, {'x', 0xC3}},                      // the end leaves half a character: a byte
+      {{"a\xC3", "\xA9", "b"}, {'a', 0x82, 'b'}},  // é cut after its first byte
+      {{"\xE2\x94", "", "\x80\r"}, {0xC4, '\r'}},  // ─ over a read cut short
+      {{"x\xC3"}, {'x', 0xC3}},                    // the end leaves half a character: a byte
       {{"", "", "\x1B"}, {0x1B}},
   };
   for (const auto& c : cases) {
