@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "runtime/piped_key_source.hpp"
+#include "runtime/posix/retry_eintr.hpp"
 #include "runtime/signals.hpp"
 
 namespace tavrel {
@@ -23,10 +24,7 @@ class StdinPipe final : public KeyPipe {
   bool ready() override { return input_ready(STDIN_FILENO); }
 
   Read read(std::span<std::uint8_t> into) override {
-    ssize_t n;
-    do {
-      n = ::read(STDIN_FILENO, into.data(), into.size());
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = retry_eintr([&] { return ::read(STDIN_FILENO, into.data(), into.size()); });
     if (n > 0) return {static_cast<std::size_t>(n), false};
     return {0, !(n < 0 && errno == EAGAIN)};
   }
@@ -67,10 +65,7 @@ Wakeup wait_for_input(int fd) {
 
 bool input_ready(int fd) {
   pollfd p{fd, POLLIN, 0};
-  int n;
-  do {
-    n = poll(&p, 1, 0);
-  } while (n < 0 && errno == EINTR);
+  const int n = retry_eintr([&] { return poll(&p, 1, 0); });
   return n > 0 && (p.revents & (POLLIN | hangup_events));
 }
 

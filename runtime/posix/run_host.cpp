@@ -9,6 +9,7 @@
 
 #include "runtime/posix/host_keys.hpp"
 #include "runtime/posix/terminal.hpp"
+#include "runtime/posix/write_fully.hpp"
 #include "runtime/signals.hpp"
 
 namespace tavrel {
@@ -24,15 +25,6 @@ void keep_standard_streams_taken() {
         close(null);
       }
     }
-  }
-}
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
@@ -84,7 +76,7 @@ void prepare_process() {
 
 std::unique_ptr<RunHost> make_run_host() { return std::make_unique<PosixRun>(); }
 
-void write_standard_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
-void write_standard_error(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
+void write_standard_output(std::string_view bytes) { write_fully(STDOUT_FILENO, bytes); }
+void write_standard_error(std::string_view bytes) { write_fully(STDERR_FILENO, bytes); }
 
 }  // namespace tavrel

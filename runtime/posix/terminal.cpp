@@ -32,6 +32,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/posix/host_keys.hpp"
 #include "runtime/posix/key_decoder.hpp"
+#include "runtime/posix/write_fully.hpp"
 #include "runtime/signals.hpp"
 
 #include <ncursesw/curses.h>
@@ -174,15 +175,6 @@ constexpr int needed_columns = screen_columns;
 constexpr int needed_rows = window_bottom;
 constexpr std::string_view size_notice = "tavrel needs a terminal of 80 by 24";
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone: nothing left to put back
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // Whether terminfo knows the terminal and it can address the cursor; asked
 // without touching the terminal, so a refusal leaves it as it was.
 bool usable_terminal(const char* term, int fd) {
@@ -244,9 +236,9 @@ std::size_t copy_bytes(std::array<char, N>& to, std::string_view bytes) {
 void rescue_terminal() {
   if (!rescue.armed.load()) return;
   if (rescue.shape_changed.load()) {
-    write_all(rescue.tty, {rescue.shape_reset.data(), rescue.shape_reset_length});
+    write_fully(rescue.tty, {rescue.shape_reset.data(), rescue.shape_reset_length});
   }
-  write_all(rescue.tty, {rescue.leave.data(), rescue.leave_length});
+  write_fully(rescue.tty, {rescue.leave.data(), rescue.leave_length});
   if (rescue.have_modes) tcsetattr(rescue.tty, TCSANOW, &rescue.modes);
   tcflush(rescue.tty, TCIFLUSH);
 }
@@ -364,7 +356,7 @@ void follow_shape(State& s, const Console& con) {
   const std::string& sequence = wanted == CursorLook::block ? s.shapes.block : s.shapes.underline;
   if (sequence.empty()) return;
   rescue.shape_changed.store(true);
-  write_all(s.tty, sequence);
+  write_fully(s.tty, sequence);
   s.shown_look = wanted;
   s.shape_unsure = false;
 }
@@ -480,7 +472,7 @@ void Terminal::restore(const Console& final_picture) {
   std::string out;
   if (s.shown_look != CursorLook::terminal_own) out += s.shapes.reset;
   out += printed_picture(s, final_picture);
-  write_all(s.tty, out);
+  write_fully(s.tty, out);
   tcflush(s.tty, TCIFLUSH);
   pthread_sigmask(SIG_SETMASK, &s.mask_before, nullptr);
 }
