@@ -2,14 +2,20 @@
 // otherwise, the start folder as drive C:), run the main flow, and end every run
 // in the one place that closes up, reports and picks the exit code. No exception
 // gets past main.
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/main_program.hpp"
 #include "app/termination.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
+#include "runtime/host_files.hpp"
 #include "runtime/run_host.hpp"
+#include "runtime/short_names.hpp"
 
 namespace {
 
@@ -58,9 +64,38 @@ int run(Wiring& w) {
   }
 }
 
+// The start folder, as the 8.3 names that reach each entry.
+int list_names() {
+  const RunEnd end = run_to_end([] {
+    const auto entries = HostFolder(".", host_system_calls()).entries();
+    write_standard_output(names_listing(short_names(entries)));
+    end_program();
+  });
+  if (end.fault) {
+    write_standard_error("tavrel: " + *end.fault + "\n");
+    return 1;
+  }
+  if (end.ending.reason == Ending::Reason::normal_end) return 0;
+  write_standard_error("tavrel: the start folder cannot be listed: " +
+                       std::string(error_message(end.ending.number)) + "\n");
+  return exit_code_for(end.ending);
+}
+
+int answer(Option option) {
+  switch (option) {
+    case Option::help: write_standard_output(help_text()); return 0;
+    case Option::version: write_standard_output(version_line()); return 0;
+    case Option::names: return list_names();
+    case Option::none: break;
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  if (const Option option = option_of(arguments); option != Option::none) return answer(option);
   prepare_process();
   try {
     Wiring wiring;

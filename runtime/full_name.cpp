@@ -19,22 +19,13 @@ constexpr std::size_t device_colon_at = 4;
 // Bytes no name may hold, besides those below 32 (the drive's colon aside).
 constexpr std::string_view forbidden_bytes = "\"+,:;<=>[]|*?";
 
-constexpr std::size_t base_length = 8;
-constexpr std::size_t extension_length = 3;
-
 // One component with the separator typed before it, which the full name keeps.
 struct Component {
   char separator;
   std::string text;
 };
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool is_forbidden(char c) {
-  return static_cast<unsigned char>(c) < 32 || forbidden_bytes.find(c) != std::string_view::npos;
-}
 
 bool names_device(std::string_view name) {
   if (name.size() <= device_colon_at || name[device_colon_at] != ':') return false;
@@ -44,7 +35,7 @@ bool names_device(std::string_view name) {
 }
 
 char checked(char c) {
-  if (is_forbidden(c)) raise_error(bad_file_name);
+  if (forbidden_in_name(c)) raise_error(bad_file_name);
   return upper(c);
 }
 
@@ -115,6 +106,10 @@ void add_component(std::vector<Component>& kept, Component& part) {
 }
 
 }  // namespace
+
+bool forbidden_in_name(char c) {
+  return static_cast<unsigned char>(c) < 32 || forbidden_bytes.find(c) != std::string_view::npos;
+}
 
 std::string full_name(std::string_view name) {
   if (names_device(name)) raise_error(device_unavailable);

@@ -11,6 +11,15 @@ namespace tavrel {
 // The current drive is C:, and every drive's current folder is its root.
 inline constexpr char current_drive = 'C';
 inline constexpr std::size_t longest_full_name = 129;
+inline constexpr std::size_t base_length = 8;
+inline constexpr std::size_t extension_length = 3;
+
+// Only a to z change case in a name: other letters are letters of their own.
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A byte that no component may hold: below 32, or one of the refused bytes
+// ("+,:;<=>[]| and the double quote), an asterisk or a question mark.
+bool forbidden_in_name(char c);
 
 // Builds the full name from left to right, and fails there as soon as it can:
 //   1. a device name ("LPT1:" and its kind, any case)           -> 68

@@ -43,7 +43,10 @@ void close_fd(int& fd) {
   signal(SIGPIPE, SIG_DFL);
   for (const auto& entry : o.environment) putenv(const_cast<char*>(entry.c_str()));
   if (o.in_child) o.in_child();
-  execl(binary.c_str(), "tavrel", static_cast<char*>(nullptr));
+  std::vector<char*> argv{const_cast<char*>("tavrel")};
+  for (const auto& argument : o.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(binary.c_str(), argv.data());
   _exit(127);
 }
 

@@ -14,6 +14,7 @@ namespace tavrel::testing {
 
 struct ChildOptions {
   std::filesystem::path folder;          // the start folder: drive C:
+  std::vector<std::string> arguments;    // after the program's name
   std::string keys;                      // piped to standard input
   bool close_stdin = false;              // start with standard input closed
   bool close_stdout = false;             // start with standard output closed

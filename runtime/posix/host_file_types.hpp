@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/files.hpp"
 #include "runtime/posix/beneath.hpp"
 #include "runtime/posix/system_calls.hpp"
+#include "runtime/short_names.hpp"
 
 namespace tavrel {
 
@@ -76,6 +78,8 @@ class HostFolder {
   // one that leads out is refused (75). Anything but a regular file is refused,
   // without ever blocking on it; every failure is raised.
   HostFile open(std::string_view full_name, FileMode mode) const;
+  // The folder's own entries, for the list of the 8.3 names that reach them.
+  std::vector<FolderEntry> entries() const;
 
  private:
   UniqueFd root_;

@@ -19,6 +19,7 @@
 #include "runtime/host_name.hpp"
 #include "runtime/posix/beneath.hpp"
 #include "runtime/posix/retry_eintr.hpp"
+#include "runtime/short_names.hpp"
 
 namespace tavrel {
 namespace {
@@ -117,19 +118,9 @@ constexpr mode_t normal_attributes = 0666;  // less the umask
 // bench/RESULTS.md), while tmpfs and the reads do not care.
 constexpr std::size_t write_piece = std::size_t{128} << 10;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-// The components after "C:", spelled as on the host; empty ones (from "\\")
-// name nothing there.
-std::vector<std::string> host_components(std::string_view full_name) {
+// The components after "C:" as the full name spells them; empty ones (from
+// "\\") name nothing on the host.
+std::vector<std::string> components_of(std::string_view full_name) {
   std::vector<std::string> parts(1);
   for (char c : full_name.substr(2)) {
     if (c == '\\' || c == '/') {
@@ -139,7 +130,6 @@ std::vector<std::string> host_components(std::string_view full_name) {
     }
   }
   if (parts.back().empty()) parts.pop_back();
-  for (auto& part : parts) part = host_spelling(part);
   return parts;
 }
 
@@ -147,14 +137,15 @@ struct CloseDir {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// The host name a component stands for: its exact spelling when that exists,
-// else the first name in byte order that matches it ignoring case. The exact
-// spelling is all upper case and so would sort first anyway; looking for it
-// first only spares listing the folder.
-std::optional<std::string> host_name_for(int folder, const std::string& component) {
-  struct stat ignored;
-  if (fstatat(folder, component.c_str(), &ignored, AT_SYMLINK_NOFOLLOW) == 0) return component;
+// A link counts as what it leads to.
+bool leads_to_folder(int folder, const dirent& entry) {
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  struct stat info {};
+  return fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
 
+// Every name in a folder but "." and "..", with whether it leads to a folder.
+std::vector<FolderEntry> entries_of(int folder) {
   // A descriptor of its own, so that listing never moves a shared folder offset.
   UniqueFd listing(retry_eintr([&] { return openat(folder, ".", folder_flags); }));
   if (!listing) raise_host_error(errno, FileStep::folder);
@@ -162,15 +153,26 @@ std::optional<std::string> host_name_for(int folder, const std::string& componen
   if (!dir) raise_host_error(errno, FileStep::folder);
   listing.release();
 
-  std::optional<std::string> best;
+  std::vector<FolderEntry> entries;
   errno = 0;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (same_ignoring_case(name, component) && (!best || name < *best)) best = std::string(name);
+    entries.push_back({std::string(name), leads_to_folder(dirfd(dir.get()), *entry)});
+    errno = 0;
   }
   if (errno != 0) raise_host_error(errno, FileStep::folder);
-  return best;
+  return entries;
+}
+
+// The host name a component stands for, by the rule of short_names.hpp. The
+// exact spelling would win anyway; looking for it first only spares listing
+// the folder.
+std::optional<std::string> host_name_for(int folder, const std::string& component) {
+  const std::string spelled = host_spelling(component);
+  struct stat ignored;
+  if (fstatat(folder, spelled.c_str(), &ignored, AT_SYMLINK_NOFOLLOW) == 0) return spelled;
+  return find_host_name(entries_of(folder), component);
 }
 
 // A regular file never blocks, so the flag that kept a FIFO from hanging the
@@ -219,7 +221,7 @@ HostFile open_in(const Beneath& drive, const std::string& folder_path, const std
     // A new file takes the full name's own spelling; an existing one is opened
     // without O_TRUNC, its old bytes stay until the first block goes out.
     file.created = !host_name;
-    const std::string path = folder_path + (host_name ? *host_name : component);
+    const std::string path = folder_path + (host_name ? *host_name : host_spelling(component));
     // O_EXCL: a name put there since the lookup, a link among them, is not
     // created through but looked up once more.
     const int flags = access | file_flags | (file.created ? O_CREAT | O_EXCL : 0);
@@ -282,7 +284,7 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   // Only C: has a folder: a name on another drive is a path that is not there.
   if (full_name.empty() || full_name.front() != current_drive) raise_error(path_not_found);
   if (!root_) raise_error(device_unavailable);
-  const auto parts = host_components(full_name);
+  const auto parts = components_of(full_name);
   if (parts.empty()) raise_error(device_unavailable);  // the root folder itself
 
   // Each folder on the way is reached from the root again, so that a link in
@@ -295,6 +297,11 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
     path += *host_name + '/';
   }
   return open_in(drive, path, parts.back(), mode);
+}
+
+std::vector<FolderEntry> HostFolder::entries() const {
+  if (!root_) raise_error(device_unavailable);
+  return entries_of(root_.get());
 }
 
 int lock_file(const SystemCalls& calls, UniqueFd& fd, FileMode mode) {

@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/files.hpp"
+#include "runtime/short_names.hpp"
 
 namespace tavrel {
 
@@ -75,6 +77,8 @@ class HostFolder {
   // folder is 68. For output a missing file is created with normal
   // attributes, an existing one left as it is. Every failure is raised.
   HostFile open(std::string_view full_name, FileMode mode) const;
+  // The current folder's entries, for the list of the 8.3 names that reach them.
+  std::vector<FolderEntry> entries() const;
 };
 
 }  // namespace tavrel

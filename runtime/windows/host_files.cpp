@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "runtime/fatal.hpp"
+#include "runtime/windows/folder_entries.hpp"
 #include "runtime/windows/host_names.hpp"
 
 namespace tavrel {
@@ -84,7 +85,8 @@ void UniqueHandle::reset() {
 HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   const auto wide = windows::wide_name(full_name);
   if (!wide) raise_error(device_unavailable);  // the root folder itself
-  const auto* name = reinterpret_cast<const wchar_t*>(wide->c_str());
+  const std::u16string long_names = windows::with_long_names(*wide);
+  const auto* name = reinterpret_cast<const wchar_t*>(long_names.c_str());
   HostFile file = open_or_create(name, mode);
   const FileStep step = opening_step(mode, file.created);
 
@@ -97,6 +99,8 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   file.read_only = info.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
   return file;
 }
+
+std::vector<FolderEntry> HostFolder::entries() const { return windows::entries_of(u""); }
 
 HostError lock_file(const SystemCalls&, HostHandle& file, FileMode mode) {
   const bool input = mode == FileMode::sequential_input;

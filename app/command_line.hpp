@@ -1,0 +1,26 @@
+// The three options a packaged program answers: what it is, which version, and
+// which 8.3 name reaches each file of the start folder. Anything else on the
+// command line is ignored: the program itself reads no arguments.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runtime/short_names.hpp"
+
+namespace tavrel {
+
+enum class Option { none, help, version, names };
+
+// The first argument that is one of the options; none when there is none.
+Option option_of(std::span<const std::string_view> arguments);
+
+std::string help_text();
+std::string version_line();
+
+// The start folder as the program sees it, one entry a line: its 8.3 name, a
+// mark for a folder, its host name, and why no name reaches it where none does.
+std::string names_listing(std::span<const ShortEntry> entries);
+
+}  // namespace tavrel

@@ -1,0 +1,44 @@
+// The options and the listing of 8.3 names, as texts.
+#include "app/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tavrel {
+namespace {
+
+TEST(CommandLine, TheFirstOptionCountsAndAnythingElseIsIgnored) {
+  const std::pair<std::vector<std::string_view>, Option> cases[] = {
+      {{}, Option::none},
+      {{"data.csv"}, Option::none},
+      {{"-h"}, Option::none},
+      {{"--HELP"}, Option::none},
+      {{"--help"}, Option::help},
+      {{"--version"}, Option::version},
+      {{"--names"}, Option::names},
+      {{"x", "--names", "--help"}, Option::names},
+  };
+  for (const auto& [arguments, expected] : cases) {
+    EXPECT_EQ(option_of(arguments), expected) << arguments.size();
+  }
+}
+
+TEST(CommandLine, TheListingShowsEachEntryAndWhyNoNameReachesIt) {
+  const std::vector<ShortEntry> entries{
+      {"CAF\x82.CSV", "caf\u00e9.csv", false, Reach::own_name},
+      {"COUNTR~1.CSV", "country-codes.csv", false, Reach::alias},
+      {"SAMPLES", "samples", true, Reach::own_name},
+      {"DATA.CSV", "data.csv", false, Reach::shadowed},
+      {"", "bad\xe9\x1b[2J\\.csv", false, Reach::not_utf8},
+  };
+  EXPECT_EQ(names_listing(entries),
+            "CAF\u00e9.CSV            caf\u00e9.csv\n"
+            "COUNTR~1.CSV        country-codes.csv\n"
+            "SAMPLES      <DIR>  samples\n"
+            "DATA.CSV            data.csv  (unreachable: another file has this 8.3 name)\n"
+            "-                   bad\\xe9\\x1b[2J\\\\.csv  (unreachable: the name is not UTF-8)\n");
+}
+
+}  // namespace
+}  // namespace tavrel

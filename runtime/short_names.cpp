@@ -1,0 +1,246 @@
+// Short aliases from host names: the basis, the two forms an alias takes, and
+// one folder's 8.3 names with the rule that decides which entry a name reaches.
+#include "runtime/short_names.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "runtime/cp437.hpp"
+#include "runtime/full_name.hpp"
+#include "runtime/host_name.hpp"
+#include "runtime/utf8.hpp"
+
+namespace tavrel {
+namespace {
+
+constexpr std::size_t alias_base_length = 6;
+constexpr std::size_t hashed_base_length = 2;
+constexpr std::string_view alias_tail = "~1";
+
+// A component separator, in a host name, could never be typed as one component.
+bool refused_in_alias(char c) { return forbidden_in_name(c) || c == '\\' || c == '/'; }
+
+std::string upper_cased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), upper);
+  return text;
+}
+
+// Whether the name, as it stands, is a component a typed name can become.
+// A closing space is never typed: the field drops trailing spaces.
+bool is_eight_plus_three(std::string_view name) {
+  if (name.empty() || name.front() == '.' || name.back() == ' ') return false;
+  if (std::any_of(name.begin(), name.end(), refused_in_alias)) return false;
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return name.size() <= base_length;
+  const std::string_view extension = name.substr(dot + 1);
+  return dot <= base_length && extension.size() <= extension_length &&
+         extension.find('.') == std::string_view::npos;
+}
+
+// The code page 437 form, with a flag for characters it lacks.
+struct Cp437Name {
+  std::string text;
+  bool lacking = false;
+};
+
+std::optional<Cp437Name> cp437_name(std::string_view host_name) {
+  Cp437Name name;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(host_name.data());
+  for (std::size_t at = 0; at < host_name.size();) {
+    const Utf8Char read = read_utf8({bytes + at, host_name.size() - at});
+    if (read.read != Utf8Read::character) return std::nullopt;
+    at += read.length;
+    // Only the upper half of the table stands for itself in a name: below 80h
+    // a byte is its ASCII character, never the picture the display shows.
+    const auto byte = read.ch < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(read.ch))
+                                     : unicode_to_cp437(read.ch);
+    name.lacking = name.lacking || !byte;
+    name.text += byte ? static_cast<char>(*byte) : lacking_mark;
+  }
+  return name;
+}
+
+// The name's own 8.3 spelling, when it has one.
+std::optional<std::string> own_short_name(std::string_view host_name) {
+  const auto name = cp437_name(host_name);
+  if (!name || name->lacking) return std::nullopt;
+  std::string shaped = upper_cased(name->text);
+  if (!is_eight_plus_three(shaped)) return std::nullopt;
+  return shaped;
+}
+
+std::string with_extension(std::string name, const std::string& extension) {
+  name += alias_tail;
+  if (!extension.empty()) name += '.' + extension;
+  return name;
+}
+
+char hex_digit(unsigned value) { return "0123456789ABCDEF"[value & 0xF]; }
+
+// Whether a host name, read ignoring the case of a to z, is the host spelling
+// of component.
+bool matches_ignoring_case(std::string_view host_name, std::string_view spelled) {
+  return std::equal(host_name.begin(), host_name.end(), spelled.begin(), spelled.end(),
+                    [](char a, char b) { return upper(a) == upper(b); });
+}
+
+struct Assigned {
+  std::string short_name;
+  Reach reach;
+};
+
+// Each alias from its basis: the short form when the basis is the name's
+// alone, the hashed one when several names share it.
+std::vector<std::optional<std::string>> aliases_of(std::span<const FolderEntry> entries,
+                                                   const std::vector<std::optional<AliasBasis>>& bases) {
+  std::map<std::pair<std::string, std::string>, int> sharing;
+  for (const auto& basis : bases) {
+    if (basis) ++sharing[{basis->base, basis->extension}];
+  }
+  std::vector<std::optional<std::string>> aliases(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!bases[i]) continue;
+    const AliasBasis& basis = *bases[i];
+    if (sharing[{basis.base, basis.extension}] == 1) {
+      aliases[i] = unique_alias(basis);
+      continue;
+    }
+    // A hashed alias spelled like the short one would open this file by the
+    // name that opened another before the basis came to be shared.
+    std::string hashed = hashed_alias(basis, entries[i].host_name);
+    if (hashed != unique_alias(basis)) aliases[i] = std::move(hashed);
+  }
+  return aliases;
+}
+
+std::vector<Assigned> assign(std::span<const FolderEntry> entries) {
+  std::vector<Assigned> assigned(entries.size());
+  std::vector<std::optional<AliasBasis>> bases(entries.size());
+  // Own names first: each 8.3 name they take is taken from every alias. The
+  // volume's short names come next, as the host itself opens them.
+  std::map<std::string, std::size_t> winners;
+  std::set<std::string> volume_aliases;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& host = entries[i].host_name;
+    if (!cp437_name(host)) {
+      assigned[i] = {"", Reach::not_utf8};
+    } else if (!entries[i].volume_alias.empty()) {
+      assigned[i] = {upper_cased(entries[i].volume_alias), Reach::alias};
+      volume_aliases.insert(assigned[i].short_name);
+    } else if (const auto own = own_short_name(host)) {
+      assigned[i] = {*own, Reach::own_name};
+      const auto [at, fresh] = winners.try_emplace(*own, i);
+      const std::string& held = entries[at->second].host_name;
+      // The exact spelling wins, else the first in byte order.
+      const bool better = host == host_spelling(*own) ||
+                          (held != host_spelling(*own) && host < held);
+      if (!fresh && better) at->second = i;
+    } else {
+      bases[i] = alias_basis(host);
+      assigned[i] = {"", Reach::no_alias};
+    }
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (assigned[i].reach == Reach::own_name && winners[assigned[i].short_name] != i) {
+      assigned[i].reach = Reach::shadowed;
+    }
+  }
+  const auto aliases = aliases_of(entries, bases);
+  std::map<std::string, int> alias_count;
+  for (const auto& alias : aliases) {
+    if (alias) ++alias_count[*alias];
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (bases[i] && !aliases[i]) assigned[i] = {hashed_alias(*bases[i], entries[i].host_name),
+                                                Reach::ambiguous};
+    if (!aliases[i]) continue;
+    Reach reach = Reach::alias;
+    if (alias_count[*aliases[i]] > 1) reach = Reach::ambiguous;
+    if (winners.count(*aliases[i]) || volume_aliases.count(*aliases[i])) reach = Reach::shadowed;
+    assigned[i] = {*aliases[i], reach};
+  }
+  return assigned;
+}
+
+}  // namespace
+
+std::optional<std::string> host_name_as_cp437(std::string_view host_name) {
+  auto name = cp437_name(host_name);
+  if (!name) return std::nullopt;
+  return std::move(name->text);
+}
+
+std::uint16_t name_hash(std::string_view host_name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : host_name) {
+    hash ^= static_cast<std::uint8_t>(c);
+    hash *= 16777619u;
+  }
+  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
+}
+
+std::optional<AliasBasis> alias_basis(std::string_view host_name) {
+  if (own_short_name(host_name)) return std::nullopt;
+  const auto name = cp437_name(host_name);
+  if (!name) return std::nullopt;
+  std::string text;
+  for (const char c : upper_cased(name->text)) {
+    if (c == ' ' || (c == '.' && text.empty())) continue;
+    text += refused_in_alias(c) ? lacking_mark : c;
+  }
+  if (text.empty()) return std::nullopt;
+  const std::size_t dot = text.rfind('.');
+  AliasBasis basis;
+  std::string base = text.substr(0, dot);
+  std::erase(base, '.');
+  basis.base = base.substr(0, alias_base_length);
+  if (dot != std::string::npos) basis.extension = text.substr(dot + 1, extension_length);
+  return basis;
+}
+
+std::string unique_alias(const AliasBasis& basis) {
+  return with_extension(basis.base, basis.extension);
+}
+
+std::string hashed_alias(const AliasBasis& basis, std::string_view host_name) {
+  std::string name = basis.base.substr(0, hashed_base_length);
+  const unsigned hash = name_hash(host_name);
+  for (int shift = 12; shift >= 0; shift -= 4) name += hex_digit(hash >> shift);
+  return with_extension(std::move(name), basis.extension);
+}
+
+std::vector<ShortEntry> short_names(std::span<const FolderEntry> entries) {
+  const auto assigned = assign(entries);
+  std::vector<ShortEntry> listed;
+  listed.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    listed.push_back(
+        {assigned[i].short_name, entries[i].host_name, entries[i].folder, assigned[i].reach});
+  }
+  // Names no typed name reaches go last.
+  std::sort(listed.begin(), listed.end(), [](const ShortEntry& a, const ShortEntry& b) {
+    return std::tuple(a.short_name.empty(), a.short_name, a.host_name) <
+           std::tuple(b.short_name.empty(), b.short_name, b.host_name);
+  });
+  return listed;
+}
+
+std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
+                                          std::string_view component) {
+  const std::string spelled = host_spelling(component);
+  std::optional<std::string> best;
+  for (const auto& entry : entries) {
+    const std::string& name = entry.host_name;
+    if (name == spelled) return name;
+    if (matches_ignoring_case(name, spelled) && (!best || name < *best)) best = name;
+  }
+  if (best) return best;
+  for (const auto& entry : short_names(entries)) {
+    if (entry.reach == Reach::alias && entry.short_name == component) return entry.host_name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,83 @@
+// Short aliases: how a host name that is no eight-plus-three name is reached
+// all the same (country-codes.csv as COUNTR~1.CSV). Pure: a backend lists a
+// folder and hands the host names in; nothing here asks the host.
+//
+// Every 8.3 name here is code page 437 bytes, a to z upper-cased, as a full
+// name's component is; host names are the host's bytes (UTF-8 where valid).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrel {
+
+// A host name as code page 437 bytes, or nothing when it is not UTF-8 (no
+// name typed in the program can lead there). A character that code page 437
+// lacks, or has only as a picture of a control byte, becomes lacking_mark.
+inline constexpr char lacking_mark = '_';
+std::optional<std::string> host_name_as_cp437(std::string_view host_name);
+
+// The hash that tells apart host names sharing a basis: FNV-1a over the
+// name's bytes, its two halves folded together. Fixed, the same on every host,
+// since an alias typed today must open the same file tomorrow.
+std::uint16_t name_hash(std::string_view host_name);
+
+// What an alias is made from: the first six base characters and the extension.
+struct AliasBasis {
+  std::string base;       // at most six characters, never empty
+  std::string extension;  // at most three, maybe empty
+  friend bool operator==(const AliasBasis&, const AliasBasis&) = default;
+};
+
+// The basis of a host name that needs an alias; nothing for a name that is an
+// eight-plus-three name already, that is not UTF-8, or whose basis is empty.
+std::optional<AliasBasis> alias_basis(std::string_view host_name);
+
+// The alias of a name whose basis no other name of its folder shares
+// (COUNTR~1.CSV), and the one it takes when some do: two base characters and
+// the hash's four hex digits (CO3F9A~1.CSV).
+std::string unique_alias(const AliasBasis& basis);
+std::string hashed_alias(const AliasBasis& basis, std::string_view host_name);
+
+// One folder entry as the program sees it.
+enum class Reach {
+  own_name,   // an eight-plus-three name already: found by its own spelling
+  alias,      // found by its alias
+  shadowed,   // another host name is found by the same 8.3 name
+  ambiguous,  // its alias is another name's too: it names neither
+  not_utf8,   // its bytes are not UTF-8: no typed name leads there
+  no_alias,   // nothing is left of it to make an alias from
+};
+
+struct FolderEntry {
+  std::string host_name;
+  bool folder = false;
+  // The short name the volume keeps for it, where the host has such names
+  // (what Windows programs see); it is the entry's alias then.
+  std::string volume_alias = {};
+};
+
+struct ShortEntry {
+  std::string short_name;  // the 8.3 name that reaches it, or that would
+  std::string host_name;
+  bool folder = false;
+  Reach reach = Reach::own_name;
+};
+
+// Every entry of one folder with its 8.3 name, sorted by that name and then by
+// host name. An 8.3 name reaches exactly one entry or none: the host name
+// spelled exactly like it, else the first own name in byte order that matches
+// it ignoring case, else the volume's short name, else the one computed alias
+// that is nobody else's.
+std::vector<ShortEntry> short_names(std::span<const FolderEntry> entries);
+
+// The host name that component (a full name's component, code page 437) leads
+// to among a folder's entries, by the same rule; nothing when it leads nowhere.
+std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
+                                          std::string_view component);
+
+}  // namespace tavrel

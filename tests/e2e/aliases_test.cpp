@@ -1,0 +1,164 @@
+// Long host names through the real binary: each is reached by its short alias,
+// for sources, outputs and folders on the way, `--names` lists what to type,
+// and the other options answer and exit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/child_process.hpp"
+
+namespace tavrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A field ends by itself when its last position is typed: Enter only ends a
+// shorter value.
+std::string typed(const std::string& value, std::size_t width) {
+  return value.size() < width ? value + "\r" : value;
+}
+
+ChildResult convert(const fs::path& folder, const std::string& path, const std::string& source,
+                    const std::string& output) {
+  ChildOptions o;
+  o.folder = folder;
+  o.keys = typed(path, 22) + typed(source, 12) + typed(output, 12);
+  o.environment = {"LC_ALL=C"};
+  return run_tavrel(o);
+}
+
+ChildResult with_arguments(const fs::path& folder, std::vector<std::string> arguments) {
+  ChildOptions o;
+  o.folder = folder;
+  o.arguments = std::move(arguments);
+  return run_tavrel(o);
+}
+
+// The 8.3 name --names gives a host name, or "" when it lists none for it.
+std::string listed_short_name(const fs::path& folder, const std::string& host_name) {
+  std::istringstream lines(with_arguments(folder, {"--names"}).out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string short_name, host;
+    words >> short_name >> host;
+    if (host == "<DIR>") words >> host;
+    if (host == host_name && line.find("unreachable") == std::string::npos) return short_name;
+  }
+  return "";
+}
+
+class Aliases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.write("country-codes.csv", "\"AD\",\"Andorra\"\r\n");
+    folder.write("dataWithComma", "a,\"b,c\"\n");
+    folder.write("large-dataset.csv", "old bytes, longer than the new ones");
+    fs::create_directory(folder / "my exports");
+    folder.write("my exports/q1 report 2024.csv", "q,1\n");
+  }
+  TempFolder folder;
+};
+
+TEST_F(Aliases, ASourceIsReachedByItsAliasInAnyCase) {
+  struct Case {
+    std::string path;
+    const char* source;
+    int exit_code;
+    const char* converted;  // into OUT.TXT beside the source
+  };
+  const Case cases[] = {
+      {"", "COUNTR~1.CSV", 0, "AD\tAndorra\r\n"},
+      {"", "countr~1.csv", 0, "AD\tAndorra\r\n"},
+      {"", "DATAWI~1", 0, "a\tb\tc\n"},
+      {"C:\\MYEXPO~1", "Q1REPO~1.CSV", 0, "q\t1\n"},
+      {"c:\\myexpo~1", "q1repo~1.csv", 0, "q\t1\n"},
+      // Typed in full, a long name is cut to eight-plus-three, which nothing is called.
+      {"", "country-codes.csv", 53, nullptr},
+      {"", "COUNTR~2.CSV", 53, nullptr},
+      {"C:\\MY EXPORTS", "Q1REPO~1.CSV", 76, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto r = convert(folder.path(), c.path, c.source, "out.txt");
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.path << " " << c.source << r.out;
+    const std::string output = c.path.empty() ? "OUT.TXT" : "my exports/OUT.TXT";
+    if (c.converted) {
+      EXPECT_EQ(folder.read(output), c.converted) << c.source;
+    }
+    fs::remove(folder / output);
+  }
+}
+
+TEST_F(Aliases, AnOutputAliasReplacesTheFileItNamesAndANewOneTakesItsTypedName) {
+  ASSERT_EQ(convert(folder.path(), "", "DATAWI~1", "large-~1.csv").exit_code, 0);
+  EXPECT_EQ(folder.read("large-dataset.csv"), "a\tb\tc\n");
+  ASSERT_EQ(convert(folder.path(), "", "DATAWI~1", "fresh~1.txt").exit_code, 0);
+  EXPECT_EQ(folder.read("FRESH~1.TXT"), "a\tb\tc\n");
+  EXPECT_FALSE(fs::exists(folder / "LARGE-~1.CSV"));
+  // The same file by its alias and by another road is still the same file.
+  EXPECT_EQ(convert(folder.path(), "", "DATAWI~1", "datawi~1").exit_code, 55);
+  EXPECT_EQ(folder.read("dataWithComma"), "a,\"b,c\"\n");
+}
+
+TEST_F(Aliases, ANameBesideAnotherWithTheSameBasisNeverOpensTheWrongFile) {
+  EXPECT_EQ(listed_short_name(folder.path(), "country-codes.csv"), "COUNTR~1.CSV");
+  folder.write("country-names.csv", "\"FR\",\"France\"\n");
+  // Both now take hashed aliases: the old one names neither file.
+  EXPECT_EQ(convert(folder.path(), "", "COUNTR~1.CSV", "out.txt").exit_code, 53);
+  const std::string codes = listed_short_name(folder.path(), "country-codes.csv");
+  const std::string names = listed_short_name(folder.path(), "country-names.csv");
+  ASSERT_EQ(codes.size(), 12u);
+  ASSERT_NE(codes, names);
+  EXPECT_EQ(codes.substr(0, 2), "CO");
+  ASSERT_EQ(convert(folder.path(), "", names, "out.txt").exit_code, 0);
+  EXPECT_EQ(folder.read("OUT.TXT"), "FR\tFrance\n");
+  // A real file spelled like an alias wins over it.
+  folder.write(codes, "own,name");
+  fs::remove(folder / "OUT.TXT");
+  ASSERT_EQ(convert(folder.path(), "", codes, "out.txt").exit_code, 0);
+  EXPECT_EQ(folder.read("OUT.TXT"), "own\tname");
+}
+
+TEST_F(Aliases, NamesListsTheStartFolderAsTheProgramSeesIt) {
+  folder.write("Data.csv", "x");
+  folder.write("data.csv", "y");
+  folder.write("caf\xE9.csv", "latin-1 name");
+  folder.write("\xE2\x82\xAC.txt", "euro");
+  const auto r = with_arguments(folder.path(), {"--names"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "COUNTR~1.CSV        country-codes.csv\n"
+            "DATA.CSV            Data.csv\n"
+            "DATA.CSV            data.csv  (unreachable: another file has this 8.3 name)\n"
+            "DATAWI~1            dataWithComma\n"
+            "LARGE-~1.CSV        large-dataset.csv\n"
+            "MYEXPO~1     <DIR>  my exports\n"
+            "_~1.TXT             \xE2\x82\xAC.txt\n"
+            "-                   caf\\xe9.csv  (unreachable: the name is not UTF-8)\n");
+}
+
+TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentIsIgnored) {
+  TempFolder folder;
+  const auto help = with_arguments(folder.path(), {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* told : {"Usage: tavrel", "--names", "COUNTR~1.CSV", "Exit codes", "man tavrel"}) {
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
+  }
+  const auto version = with_arguments(folder.path(), {"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "tavrel 4.0\n");
+
+  folder.write("data.csv", "a,b");
+  ChildOptions o;
+  o.folder = folder.path();
+  o.arguments = {"data.csv", "-v"};
+  o.keys = "\rdata.csv\rout.txt\r";
+  const auto run = run_tavrel(o);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(folder.read("OUT.TXT"), "a\tb");
+}
+
+}  // namespace
+}  // namespace tavrel::testing
