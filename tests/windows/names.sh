@@ -1,0 +1,67 @@
+#!/bin/bash
+# tavrel.exe's names under Wine: the volume's short names reach long names, a
+# computed alias never opens a second road to a file that has one, --names
+# lists them, and the other options answer.
+#   names.sh WINE_RUN TAVREL_EXE    (TAVREL_WINEPREFIX names the prefix)
+set -u
+
+wine_run=$1
+tavrel=$2
+
+# Short enough that a folder alias after it still fits the 22 places of Path.
+root=$(mktemp -d /tmp/tnXXX)
+trap 'rm -rf "$root"' EXIT
+cd "$root" || exit 1
+win="Z:$(printf '%s' "$root" | tr / '\\')"
+printf '"AD","Andorra"\r\n' >country-codes.csv
+mkdir "my exports"
+printf 'q,1\n' >"my exports/q1 report 2024.csv"
+
+passed=0
+failed=0
+check() {
+  if eval "$2"; then
+    passed=$((passed + 1))
+    echo "ok   $1"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $1"
+  fi
+}
+
+# A field ends by itself at its last position: Enter only ends a shorter value.
+field() { if [ ${#1} -lt "$2" ]; then printf '%s\r' "$1"; else printf '%s' "$1"; fi; }
+convert() {
+  { field "$1" 22; field "$2" 12; field out.txt 12; } | timeout 20 "$wine_run" "$tavrel" >/dev/null
+}
+short_name_of() { awk -v host="$1" '$NF == host || $0 ~ "  " host "$" { print $1; exit }' listing; }
+
+timeout 20 "$wine_run" "$tavrel" --names >listing
+check "--names exits 0" '[ $? = 0 ]'
+check "--names lists each entry" 'grep -q "country-codes.csv$" listing && grep -q "<DIR>  my exports" listing'
+source_alias=$(short_name_of country-codes.csv)
+folder_alias=$(awk '/<DIR>  my exports/ { print $1 }' listing)
+check "the volume gives the long names short names" '[ -n "$source_alias" ] && [ -n "$folder_alias" ]'
+
+convert "$win" "$source_alias"
+check "a source by the volume's short name" '[ $? = 0 ] && cmp -s OUT.TXT <(printf "AD\tAndorra\r\n")'
+rm -f OUT.TXT
+
+(cd "my exports" && timeout 20 "$wine_run" "$tavrel" --names) >listing
+file_alias=$(short_name_of "q1 report 2024.csv")
+convert "$win\\$folder_alias" "$file_alias"
+check "a folder by its short name" '[ $? = 0 ] && cmp -s "my exports/OUT.TXT" <(printf "q\t1\n")'
+
+# Where the volume keeps a short name, the computed one is no second road.
+if [ "$source_alias" != COUNTR~1.CSV ]; then
+  convert "$win" COUNTR~1.CSV
+  check "no computed alias beside the volume's" '[ $? = 53 ] && [ ! -e OUT.TXT ]'
+fi
+
+timeout 20 "$wine_run" "$tavrel" --help >help
+check "--help exits 0 and tells of --names" '[ $? = 0 ] && grep -q -- --names help'
+timeout 20 "$wine_run" "$tavrel" --version >version
+check "--version prints the version line" '[ $? = 0 ] && grep -q "^tavrel 4.0" version'
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
