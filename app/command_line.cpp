@@ -66,8 +66,8 @@ std::string shown(std::string_view host_name) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(host_name.data());
   for (std::size_t at = 0; at < host_name.size();) {
     const Utf8Char read = read_utf8({bytes + at, host_name.size() - at});
-    const bool control = read.read == Utf8Read::character && (read.ch < 0x20 || read.ch == 0x7F ||
-                                                              (read.ch >= 0x80 && read.ch < 0xA0));
+    const bool control = read.read == Utf8Read::character &&
+                         (read.ch < 0x20 || read.ch == 0x7F || (read.ch >= 0x80 && read.ch < 0xA0));
     if (read.read != Utf8Read::character || control || read.ch == '\\') {
       constexpr std::string_view hex = "0123456789abcdef";
       text += bytes[at] == '\\' ? std::string("\\\\")

@@ -10,14 +10,10 @@ namespace {
 
 TEST(CommandLine, TheFirstOptionCountsAndAnythingElseIsIgnored) {
   const std::pair<std::vector<std::string_view>, Option> cases[] = {
-      {{}, Option::none},
-      {{"data.csv"}, Option::none},
-      {{"-h"}, Option::none},
-      {{"--HELP"}, Option::none},
-      {{"--help"}, Option::help},
-      {{"--version"}, Option::version},
-      {{"--names"}, Option::names},
-      {{"x", "--names", "--help"}, Option::names},
+      {{}, Option::none},           {{"data.csv"}, Option::none},
+      {{"-h"}, Option::none},       {{"--HELP"}, Option::none},
+      {{"--help"}, Option::help},   {{"--version"}, Option::version},
+      {{"--names"}, Option::names}, {{"x", "--names", "--help"}, Option::names},
   };
   for (const auto& [arguments, expected] : cases) {
     EXPECT_EQ(option_of(arguments), expected) << arguments.size();

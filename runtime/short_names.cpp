@@ -54,8 +54,9 @@ std::optional<Cp437Name> cp437_name(std::string_view host_name) {
     at += read.length;
     // Only the upper half of the table stands for itself in a name: below 80h
     // a byte is its ASCII character, never the picture the display shows.
-    const auto byte = read.ch < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(read.ch))
-                                     : unicode_to_cp437(read.ch);
+    const auto byte = read.ch < 0x80
+                          ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(read.ch))
+                          : unicode_to_cp437(read.ch);
     name.lacking = name.lacking || !byte;
     name.text += byte ? static_cast<char>(*byte) : lacking_mark;
   }
@@ -93,8 +94,8 @@ struct Assigned {
 
 // Each alias from its basis: the short form when the basis is the name's
 // alone, the hashed one when several names share it.
-std::vector<std::optional<std::string>> aliases_of(std::span<const FolderEntry> entries,
-                                                   const std::vector<std::optional<AliasBasis>>& bases) {
+std::vector<std::optional<std::string>> aliases_of(
+    std::span<const FolderEntry> entries, const std::vector<std::optional<AliasBasis>>& bases) {
   std::map<std::pair<std::string, std::string>, int> sharing;
   for (const auto& basis : bases) {
     if (basis) ++sharing[{basis->base, basis->extension}];
@@ -134,8 +135,8 @@ std::vector<Assigned> assign(std::span<const FolderEntry> entries) {
       const auto [at, fresh] = winners.try_emplace(*own, i);
       const std::string& held = entries[at->second].host_name;
       // The exact spelling wins, else the first in byte order.
-      const bool better = host == host_spelling(*own) ||
-                          (held != host_spelling(*own) && host < held);
+      const bool better =
+          host == host_spelling(*own) || (held != host_spelling(*own) && host < held);
       if (!fresh && better) at->second = i;
     } else {
       bases[i] = alias_basis(host);
@@ -153,8 +154,8 @@ std::vector<Assigned> assign(std::span<const FolderEntry> entries) {
     if (alias) ++alias_count[*alias];
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (bases[i] && !aliases[i]) assigned[i] = {hashed_alias(*bases[i], entries[i].host_name),
-                                                Reach::ambiguous};
+    if (bases[i] && !aliases[i])
+      assigned[i] = {hashed_alias(*bases[i], entries[i].host_name), Reach::ambiguous};
     if (!aliases[i]) continue;
     Reach reach = Reach::alias;
     if (alias_count[*aliases[i]] > 1) reach = Reach::ambiguous;

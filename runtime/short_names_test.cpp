@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace tavrel {
 namespace {
 
@@ -47,7 +50,9 @@ TEST(ShortNames, OneNameAloneInItsFolder) {
       {"\u20ac.csv", "_~1.CSV"},
       {"\u263a.csv", "_~1.CSV"},
       {"\u00e9t\u00e9 2024.csv", "\x82T\x82 2024.CSV"},
-      {"\u00e9t\u00e9 2024x.csv", "\x82T\x82" "202~1.CSV"},
+      {"\u00e9t\u00e9 2024x.csv",
+       "\x82T\x82"
+       "202~1.CSV"},
       // Nothing left to make an alias from, or no UTF-8 at all.
       {"...", "-"},
       {"   ", "-"},
@@ -200,6 +205,31 @@ TEST(ShortNames, ANewNameBesideAnotherNeverRedirectsItsAlias) {
   // A real name spelled like the alias takes it over.
   names.push_back("countr~1.csv");
   EXPECT_EQ(lookup(names, "COUNTR~1.CSV"), "countr~1.csv");
+}
+
+// Folders of made-up names that share bases and case: every entry the listing
+// calls reachable is opened by its 8.3 name, and by no other entry's.
+TEST(ShortNames, EveryReachableEntryIsFoundByItsNameAndNoOtherIs) {
+  const std::string_view pieces[] = {"co", "CO",   "untry",  "-",      ".", "csv",
+                                     " ",  "+",    "\u00e9", "\u20ac", "x", "codes",
+                                     "~1", "\xff", "Data",   ".CSV"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<FolderEntry> entries;
+    std::set<std::string> taken;
+    for (unsigned count = 1 + next() % 12; entries.size() < count;) {
+      std::string name;
+      for (unsigned parts = 1 + next() % 5; parts > 0; --parts) name += pieces[next() % 16];
+      if (taken.insert(name).second) entries.push_back({name});
+    }
+    std::set<std::string> reached_by;
+    for (const auto& entry : short_names(entries)) {
+      if (entry.reach != Reach::own_name && entry.reach != Reach::alias) continue;
+      EXPECT_TRUE(reached_by.insert(entry.short_name).second) << entry.short_name;
+      EXPECT_EQ(find_host_name(entries, entry.short_name), entry.host_name) << entry.short_name;
+    }
+  }
 }
 
 }  // namespace

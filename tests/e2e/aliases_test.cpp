@@ -143,7 +143,8 @@ TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentIsIgnored) {
   TempFolder folder;
   const auto help = with_arguments(folder.path(), {"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* told : {"Usage: tavrel", "--names", "COUNTR~1.CSV", "Exit codes", "man tavrel"}) {
+  for (const char* told :
+       {"Usage: tavrel", "--names", "COUNTR~1.CSV", "Exit codes", "man tavrel"}) {
     EXPECT_NE(help.out.find(told), std::string::npos) << told;
   }
   const auto version = with_arguments(folder.path(), {"--version"});
