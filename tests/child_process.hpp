@@ -12,6 +12,9 @@
 
 namespace tavrel::testing {
 
+// The binary the tests run: the one the build made, named by TAVREL_BINARY.
+std::filesystem::path tavrel_binary();
+
 struct ChildOptions {
   std::filesystem::path folder;          // the start folder: drive C:
   std::string keys;                      // piped to standard input
@@ -20,6 +23,9 @@ struct ChildOptions {
   std::vector<std::string> environment;  // extra NAME=value entries
   std::function<void()> in_child;        // runs in the child just before exec
   std::chrono::milliseconds timeout{30000};
+
+  // What is run: a test that drops its privileges runs a copy it can reach.
+  std::filesystem::path binary = tavrel_binary();
 };
 
 struct ChildResult {
@@ -30,7 +36,6 @@ struct ChildResult {
   std::string err;
 };
 
-std::filesystem::path tavrel_binary();
 ChildResult run_tavrel(const ChildOptions& options);
 
 }  // namespace tavrel::testing

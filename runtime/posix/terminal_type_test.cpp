@@ -15,21 +15,24 @@ TEST(TerminalFamily, IsWhatComesBeforeTheFirstDash) {
     std::string_view family;
   };
   const Case cases[] = {
-      {"xterm-ghostty", "xterm"},   {"xterm-256color", "xterm"},   {"tmux-256color", "tmux"},
-      {"screen-256color-bce", "screen"}, {"rxvt-unicode-256color", "rxvt"}, {"xterm", ""},
-      {"-x", ""},                   {"", ""},                      {"a-", "a"},
+      {"xterm-ghostty", "xterm"},
+      {"xterm-256color", "xterm"},
+      {"tmux-256color", "tmux"},
+      {"screen-256color-bce", "screen"},
+      {"rxvt-unicode-256color", "rxvt"},
+      {"xterm", ""},
+      {"-x", ""},
+      {"", ""},
+      {"a-", "a"},
   };
   for (const auto& c : cases) EXPECT_EQ(terminal_family(c.type), c.family) << c.type;
 }
 
 TEST(TerminalChoice, OwnEntryFirstThenTheFamilyWhereTheEntryIsMissing) {
   const std::map<std::string, TerminfoEntry> known = {
-      {"xterm", TerminfoEntry::usable},
-      {"xterm-256color", TerminfoEntry::usable},
-      {"screen", TerminfoEntry::usable},
-      {"printer-x", TerminfoEntry::cannot_draw},
-      {"printer", TerminfoEntry::usable},
-      {"dumb", TerminfoEntry::missing},
+      {"xterm", TerminfoEntry::usable},   {"xterm-256color", TerminfoEntry::usable},
+      {"screen", TerminfoEntry::usable},  {"printer-x", TerminfoEntry::cannot_draw},
+      {"printer", TerminfoEntry::usable}, {"dumb", TerminfoEntry::missing},
   };
   const TerminfoLookup lookup = [&known](const std::string& type) {
     const auto it = known.find(type);
@@ -43,11 +46,15 @@ TEST(TerminalChoice, OwnEntryFirstThenTheFamilyWhereTheEntryIsMissing) {
   const std::string advice = "; install its terminfo entry or set TERM=xterm-256color\n";
   const Case cases[] = {
       {"xterm-256color", "xterm-256color", ""},
-      {"xterm-ghostty", "xterm", "tavrel: TERM=xterm-ghostty has no terminfo entry here; drawn as xterm\n"},
-      {"screen-new-x", "screen", "tavrel: TERM=screen-new-x has no terminfo entry here; drawn as screen\n"},
-      {"printer-x", std::nullopt, "tavrel: no terminfo entry here can draw on TERM=printer-x" + advice},
+      {"xterm-ghostty", "xterm",
+       "tavrel: TERM=xterm-ghostty has no terminfo entry here; drawn as xterm\n"},
+      {"screen-new-x", "screen",
+       "tavrel: TERM=screen-new-x has no terminfo entry here; drawn as screen\n"},
+      {"printer-x", std::nullopt,
+       "tavrel: no terminfo entry here can draw on TERM=printer-x" + advice},
       {"ghostty", std::nullopt, "tavrel: no terminfo entry here can draw on TERM=ghostty" + advice},
-      {"wezterm-x", std::nullopt, "tavrel: no terminfo entry here can draw on TERM=wezterm-x" + advice},
+      {"wezterm-x", std::nullopt,
+       "tavrel: no terminfo entry here can draw on TERM=wezterm-x" + advice},
       {"dumb", std::nullopt, "tavrel: no terminfo entry here can draw on TERM=dumb" + advice},
       {"", std::nullopt, "tavrel: TERM is not set; set TERM=xterm-256color\n"},
       {nullptr, std::nullopt, "tavrel: TERM is not set; set TERM=xterm-256color\n"},
