@@ -26,6 +26,7 @@ struct ChildOptions {
 
   // What is run: a test that drops its privileges runs a copy it can reach.
   std::filesystem::path binary = tavrel_binary();
+  std::vector<std::string> arguments;  // after the program's name
 };
 
 struct ChildResult {
