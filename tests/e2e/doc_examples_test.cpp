@@ -140,13 +140,14 @@ Document manual_examples(const std::vector<std::string>& lines) {
       in_example = false;
       continue;
     }
-    if (!in_block) continue;
+    const bool command = line.substr(indent_of(line)).starts_with("$ ");
+    if (!in_block || (!command && !in_example)) continue;
     const auto shown = roff_shown(line);
     if (!shown) {
       doc.faults.push_back("line " + std::to_string(i + 1) + ": an escape the test cannot read");
       continue;
     }
-    if (shown->substr(indent_of(*shown)).starts_with("$ ")) {
+    if (command) {
       if (!in_example) doc.examples.emplace_back();
       in_example = true;
       indent = indent_of(*shown);
