@@ -3,12 +3,10 @@
 namespace tavrel {
 namespace {
 
-constexpr std::string_view advice = "install its terminfo entry or set TERM=xterm-256color";
-
 std::string none_usable(std::string_view term) {
   if (term.empty()) return "tavrel: TERM is not set; set TERM=xterm-256color\n";
-  return "tavrel: no terminfo entry here can draw on TERM=" + std::string(term) + "; " +
-         std::string(advice) + "\n";
+  return "tavrel: no usable terminfo entry for TERM=" + std::string(term) +
+         "; install it or set TERM=xterm-256color\n";
 }
 
 std::string drawn_as(std::string_view term, std::string_view family) {

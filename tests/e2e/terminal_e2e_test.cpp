@@ -150,16 +150,15 @@ TEST_F(TavrelInTmux, ATermWithoutAnEntryIsDrawnAsItsFamilyAndSaysSo) {
 }
 
 TEST_F(TavrelInTmux, ATermNoEntryCanDrawOnEndsWithOneLineSayingWhatToDo) {
-  const std::string advice = "; install its terminfo entry or set TERM=xterm-256color\n";
+  const std::string advice = "; install it or set TERM=xterm-256color\n";
   struct Case {
     const char* setting;
     std::string note;
   };
   const Case cases[] = {
-      {"TERM=ghostty", "tavrel: no terminfo entry here can draw on TERM=ghostty" + advice},
-      {"TERM=nosuch-ghostty",
-       "tavrel: no terminfo entry here can draw on TERM=nosuch-ghostty" + advice},
-      {"TERM=dumb", "tavrel: no terminfo entry here can draw on TERM=dumb" + advice},
+      {"TERM=ghostty", "tavrel: no usable terminfo entry for TERM=ghostty" + advice},
+      {"TERM=nosuch-ghostty", "tavrel: no usable terminfo entry for TERM=nosuch-ghostty" + advice},
+      {"TERM=dumb", "tavrel: no usable terminfo entry for TERM=dumb" + advice},
       {"-u TERM", "tavrel: TERM is not set; set TERM=xterm-256color\n"},
   };
   for (const auto& c : cases) {
