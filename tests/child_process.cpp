@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace tavrel::testing {
 namespace {
@@ -31,8 +32,8 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-[[noreturn]] void exec_child(const ChildOptions& o, const std::string& binary, Pipe& in, Pipe& out,
-                             Pipe& err) {
+[[noreturn]] void exec_child(const ChildOptions& o, const std::string& binary, char* const* argv,
+                             Pipe& in, Pipe& out, Pipe& err) {
   setsid();  // no controlling terminal: the program runs headless
   if (chdir(o.folder.c_str()) != 0) _exit(126);
   dup2(in.read, 0);
@@ -43,10 +44,7 @@ void close_fd(int& fd) {
   signal(SIGPIPE, SIG_DFL);
   for (const auto& entry : o.environment) putenv(const_cast<char*>(entry.c_str()));
   if (o.in_child) o.in_child();
-  std::vector<char*> argv{const_cast<char*>("tavrel")};
-  for (const auto& argument : o.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  execv(binary.c_str(), argv.data());
+  execv(binary.c_str(), argv);
   _exit(127);
 }
 
@@ -59,12 +57,15 @@ std::filesystem::path tavrel_binary() {
 }
 
 ChildResult run_tavrel(const ChildOptions& o) {
-  // Found before the fork: a throw in the child would go on running the tests there.
-  const std::string binary = tavrel_binary().string();
+  const std::string binary = o.binary.string();
+  // Made before the fork: the child only execs.
+  std::vector<char*> argv{const_cast<char*>("tavrel")};
+  for (const auto& argument : o.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   Pipe in, out, err;
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) exec_child(o, binary, in, out, err);
+  if (pid == 0) exec_child(o, binary, argv.data(), in, out, err);
   close_fd(in.read);
   close_fd(out.write);
   close_fd(err.write);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "runtime/posix/host_keys.hpp"
 #include "runtime/posix/terminal.hpp"
@@ -33,7 +34,8 @@ class PosixRun final : public RunHost {
   // Piped keys need no screen: a terminal that cannot be drawn on leaves them
   // headless, as if there were none.
   void connect(const Console& console) override {
-    terminal_ = Terminal::open(stdin_is_terminal_ ? IfUnusable::fail : IfUnusable::run_headless);
+    terminal_ = Terminal::open(stdin_is_terminal_ ? IfUnusable::fail : IfUnusable::run_headless,
+                               &terminal_note_);
     if (terminal_) display_ = terminal_.get();
     if (terminal_ && stdin_is_terminal_) {
       keys_ = terminal_->keys(console);
@@ -56,6 +58,9 @@ class PosixRun final : public RunHost {
 
   void restore(const Console& final_picture) override {
     if (terminal_) terminal_->restore(final_picture);
+    // Said once the terminal is back, so that nothing draws over it.
+    if (!terminal_note_.empty()) write_standard_error(terminal_note_);
+    terminal_note_.clear();
   }
 
  private:
@@ -65,6 +70,7 @@ class PosixRun final : public RunHost {
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<KeySource> keys_;
   Display* display_ = &headless_;
+  std::string terminal_note_;  // which terminfo description drew, or why none could
 };
 
 }  // namespace

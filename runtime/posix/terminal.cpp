@@ -32,6 +32,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/posix/host_keys.hpp"
 #include "runtime/posix/key_decoder.hpp"
+#include "runtime/posix/terminal_type.hpp"
 #include "runtime/posix/write_fully.hpp"
 #include "runtime/signals.hpp"
 
@@ -175,14 +176,15 @@ constexpr int needed_columns = screen_columns;
 constexpr int needed_rows = window_bottom;
 constexpr std::string_view size_notice = "tavrel needs a terminal of 80 by 24";
 
-// Whether terminfo knows the terminal and it can address the cursor; asked
-// without touching the terminal, so a refusal leaves it as it was.
-bool usable_terminal(const char* term, int fd) {
+// Whether terminfo knows the type and it can address the cursor; asked without
+// touching the terminal, so a refusal leaves it as it was. setupterm refuses a
+// missing entry and a generic one (dumb) alike.
+TerminfoEntry terminfo_entry(const std::string& type, int fd) {
   int status = 0;
-  if (setupterm(term, fd, &status) != OK) return false;
+  if (setupterm(type.c_str(), fd, &status) != OK) return TerminfoEntry::missing;
   const bool addressable = has_string(tigetstr("cup"));
   del_curterm(cur_term);
-  return addressable;
+  return addressable ? TerminfoEntry::usable : TerminfoEntry::cannot_draw;
 }
 
 bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
@@ -414,7 +416,7 @@ std::optional<termios> modes_of(int tty) {
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::open(IfUnusable if_unusable) {
+std::unique_ptr<Terminal> Terminal::open(IfUnusable if_unusable, std::string* note) {
   const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (tty < 0) return nullptr;
   auto s = std::make_unique<State>();
@@ -422,11 +424,12 @@ std::unique_ptr<Terminal> Terminal::open(IfUnusable if_unusable) {
 
   // Only the character type: numbers and collation stay as the program expects.
   std::setlocale(LC_CTYPE, "");
-  const char* term = std::getenv("TERM");
-  if (!term || !*term || !usable_terminal(term, tty)) {
-    if (if_unusable == IfUnusable::run_headless) return nullptr;
-    raise_error(startup_initialization);
-  }
+  const TerminalChoice choice = choose_terminal_type(
+      std::getenv("TERM"), [tty](const std::string& type) { return terminfo_entry(type, tty); });
+  if (!choice.type && if_unusable == IfUnusable::run_headless) return nullptr;
+  if (note) *note = choice.note;
+  if (!choice.type) raise_error(startup_initialization);
+  const char* term = choice.type->c_str();
   const std::optional<termios> own_modes = modes_of(tty);
 
   s->out = fdopen(tty, "w");

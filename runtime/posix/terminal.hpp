@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "runtime/console.hpp"
 #include "runtime/display.hpp"
@@ -21,8 +22,11 @@ class Terminal final : public Display {
  public:
   // nullptr when no controlling terminal can be opened: the run is headless.
   // A terminal that is there but cannot be drawn on raises startup_initialization,
-  // or, when the run can do without it, leaves the run headless too.
-  static std::unique_ptr<Terminal> open(IfUnusable if_unusable = IfUnusable::fail);
+  // or, when the run can do without it, leaves the run headless too. A TERM
+  // without an entry here is drawn by its family's; note then gets the line to
+  // say after the run, and also why no entry would do when open raises.
+  static std::unique_ptr<Terminal> open(IfUnusable if_unusable = IfUnusable::fail,
+                                        std::string* note = nullptr);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

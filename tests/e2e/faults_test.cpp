@@ -107,7 +107,8 @@ TEST(Faults, FolderTheUserMayNotWriteIsRefused) {
   ChildOptions o;
   o.folder = folder / "locked";
   o.keys = "\rdata.csv\rout.txt\r";
-  o.environment = {"TAVREL_BINARY=" + binary.string()};
+  // A copy the unprivileged user can run, wherever the build lies.
+  o.binary = binary;
   o.in_child = [] {
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(120);
   };

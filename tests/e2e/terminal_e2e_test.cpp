@@ -132,6 +132,45 @@ TEST_F(TavrelInTmux, TermSignalEndsTheRunAndRestoresTheTerminal) {
   expect_restored(*tmux);
 }
 
+// A TERM this host has no entry for is drawn by its family's entry, and the run
+// says which once the terminal is back; with no entry that can draw, one line
+// says what to do.
+TEST_F(TavrelInTmux, ATermWithoutAnEntryIsDrawnAsItsFamilyAndSaysSo) {
+  auto tmux = start("TERM=xterm-ghostty " + tavrel() + " 2>note.txt");
+  ASSERT_TRUE(wait_for_start_screen(*tmux));
+  tmux->send_keys({"Enter"});
+  tmux->send_text("missing.csv");
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for_row(12, "Hit any key to return to system"));
+  tmux->send_keys({"x"});
+  EXPECT_EQ(tmux->wait_for_exit(), 53);
+  expect_restored(*tmux);
+  EXPECT_EQ(folder.read("note.txt"),
+            "tavrel: TERM=xterm-ghostty has no terminfo entry here; drawn as xterm\n");
+}
+
+TEST_F(TavrelInTmux, ATermNoEntryCanDrawOnEndsWithOneLineSayingWhatToDo) {
+  const std::string advice = "; install it or set TERM=xterm-256color\n";
+  struct Case {
+    const char* setting;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"TERM=ghostty", "tavrel: no usable terminfo entry for TERM=ghostty" + advice},
+      {"TERM=nosuch-ghostty", "tavrel: no usable terminfo entry for TERM=nosuch-ghostty" + advice},
+      {"TERM=dumb", "tavrel: no usable terminfo entry for TERM=dumb" + advice},
+      {"-u TERM", "tavrel: TERM is not set; set TERM=xterm-256color\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    auto tmux = start("env " + std::string(c.setting) + " " + tavrel() + " 2>note.txt");
+    EXPECT_EQ(tmux->wait_for_exit(), 1);
+    const ScreenRows rows = tmux->capture();
+    EXPECT_EQ(rows[1], "Error during run-time initialization") << format_rows(rows);
+    EXPECT_EQ(folder.read("note.txt"), c.note);
+  }
+}
+
 // --- the probe: keys, cursor, fallbacks, piped keys -----------------------------
 
 class ProbeInTmux : public InTmux {

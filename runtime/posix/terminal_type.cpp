@@ -1,0 +1,39 @@
+#include "runtime/posix/terminal_type.hpp"
+
+namespace tavrel {
+namespace {
+
+std::string none_usable(std::string_view term) {
+  if (term.empty()) return "tavrel: TERM is not set; set TERM=xterm-256color\n";
+  return "tavrel: no usable terminfo entry for TERM=" + std::string(term) +
+         "; install it or set TERM=xterm-256color\n";
+}
+
+std::string drawn_as(std::string_view term, std::string_view family) {
+  return "tavrel: TERM=" + std::string(term) + " has no terminfo entry here; drawn as " +
+         std::string(family) + "\n";
+}
+
+}  // namespace
+
+std::string_view terminal_family(std::string_view type) {
+  const auto dash = type.find('-');
+  if (dash == std::string_view::npos) return {};
+  return type.substr(0, dash);
+}
+
+TerminalChoice choose_terminal_type(const char* term, const TerminfoLookup& lookup) {
+  const std::string_view name = term ? term : "";
+  if (name.empty()) return {std::nullopt, none_usable(name)};
+  const TerminfoEntry own = lookup(std::string(name));
+  if (own == TerminfoEntry::usable) return {std::string(name), {}};
+  // A type that is there but cannot draw is that terminal: no family draws on it.
+  const std::string_view family = terminal_family(name);
+  if (own == TerminfoEntry::missing && !family.empty() &&
+      lookup(std::string(family)) == TerminfoEntry::usable) {
+    return {std::string(family), drawn_as(name, family)};
+  }
+  return {std::nullopt, none_usable(name)};
+}
+
+}  // namespace tavrel
