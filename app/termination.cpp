@@ -29,13 +29,16 @@ void complain(const ClosingHost& host, std::string_view text) {
   host.write_stderr(line);
 }
 
-// Output buffers still go to disk here. A write that fails now is the run's
-// failure unless an earlier one is already being reported; each attempt closes
-// at least the file that failed, so the loop ends.
+// Output buffers still go to disk here, except an old output's before its
+// cut: a run that did not end normally leaves that file as it was. A write
+// that fails now is the run's failure unless an earlier one is already being
+// reported; each attempt closes at least the file that failed, so the loop ends.
 void close_files(FileTable& files, Ending& ending) {
+  const RunOutcome outcome =
+      ending.reason == Ending::Reason::normal_end ? RunOutcome::completed : RunOutcome::ended_early;
   for (int attempt = 0; attempt < 256; ++attempt) {
     try {
-      files.close_all_files();
+      files.close_all_files(outcome);
       return;
     } catch (const Ending& failed) {
       if (!is_failure(ending)) ending = failed;
