@@ -311,9 +311,10 @@ TEST(Faults, SignalDuringALargeConversionClosesTheFiles) {
 }
 
 // The records of a large source, then a sparse tail of zeros: large enough to
-// be cut while it is read, quick to make. The run is no success; the output
-// shows that the cut came during the conversion: what was read by then, and
-// no more.
+// be cut while it is read, quick to make. Once the output has bytes, more of
+// the source has been read than the cut leaves of it: the run is no success,
+// and the output shows that the cut came during the conversion: what was read
+// by then, and no more.
 TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
   TempFolder folder;
   const std::string head = big_csv(3 << 20);
@@ -327,7 +328,7 @@ TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
     while (std::chrono::steady_clock::now() < deadline) {
       const auto size = fs::file_size(folder / "OUT.TXT", ec);
       if (!ec && size > 0) {
-        cut_while_converting = truncate((folder / "data.csv").c_str(), 3 << 20) == 0;
+        cut_while_converting = truncate((folder / "data.csv").c_str(), 4096) == 0;
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
