@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "runtime/signals.hpp"
+
 namespace tavrel {
 namespace {
 
@@ -54,16 +56,27 @@ void to_stdout(Session& s, const ClosingHost& host, std::string_view bytes) {
   }
 }
 
-void key_prompt(Session& s, const ClosingHost& host) {
+// A signal while waiting ends the program by it, as anywhere; input that is
+// gone leaves the report standing, with nothing to wait for.
+void key_prompt(Session& s, const ClosingHost& host, Ending& ending) {
   to_stdout(s, host, crlf);
   to_stdout(s, host, key_prompt_text());
   try {
     s.keys.discard_waiting();
     s.keys.wait_key();
-  } catch (const Ending&) {
-    // Input gone or a signal while waiting: the report stands, nothing to wait for.
+  } catch (const Ending& how) {
+    if (how.reason == Ending::Reason::signal) ending = how;
   }
   to_stdout(s, host, crlf);
+}
+
+// A signal during the closing steps (a report that a full pipe held up, say)
+// ends the program by it.
+void take_late_signal(Ending& ending) {
+  if (ending.reason == Ending::Reason::signal) return;
+  if (const int signal_number = pending_signal()) {
+    ending = {Ending::Reason::signal, 0, {}, signal_number};
+  }
 }
 
 }  // namespace
@@ -94,9 +107,10 @@ int terminate_run(Session& s, const RunEnd& end, const ClosingHost& host) {
   }
   if (is_failure(ending)) {
     to_stdout(s, host, report_text(ending.number, ending.where));
-    if (ending.number < first_startup_error && host.key_prompt) key_prompt(s, host);
+    if (ending.number < first_startup_error && host.key_prompt) key_prompt(s, host, ending);
   }
   if (host.restore_display) host.restore_display();
+  take_late_signal(ending);
   if (ending.reason == Ending::Reason::keys_ran_out) complain(host, keys_ran_out_text);
   return exit_code_for(ending);
 }

@@ -15,10 +15,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -32,6 +35,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/posix/host_keys.hpp"
 #include "runtime/posix/key_decoder.hpp"
+#include "runtime/posix/terminal_signals.hpp"
 #include "runtime/posix/write_fully.hpp"
 #include "runtime/signals.hpp"
 
@@ -377,6 +381,65 @@ std::string printed_picture(const State& s, const Console& con) {
   return out;
 }
 
+// ---------------------------------------------------------------------------
+// Stops, and terminals that do not read
+// ---------------------------------------------------------------------------
+
+// After a stop and a continue the shell may have put its own modes and lines
+// on the terminal: the program's modes go back and the next draw is whole.
+void take_terminal_back(State& s) {
+  if (!take_continued()) return;
+  reset_prog_mode();
+  s.repaint = true;
+}
+
+// Names the descriptor that a signal ending the run may silence, for as long
+// as ncurses or the program writes to it.
+class TerminalWrite {
+ public:
+  explicit TerminalWrite(int fd) { begin_terminal_write(fd); }
+  ~TerminalWrite() { end_terminal_write(); }
+  TerminalWrite(const TerminalWrite&) = delete;
+  TerminalWrite& operator=(const TerminalWrite&) = delete;
+};
+
+constexpr std::chrono::milliseconds stalled_restore_time{1000};
+
+// As much of bytes as fd takes before the deadline; fd is non-blocking.
+void write_until(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(left.count()));
+  }
+}
+
+// A signal ended the run while the terminal did not take what was written, and
+// its descriptor now leads to /dev/null. What leaves full-screen mode, the
+// terminal's own modes and the picture go through the input descriptor, the
+// program's own open of the terminal, for as long as the terminal takes them
+// within a second.
+void restore_past_a_stalled_terminal(const State& s, std::string_view picture) {
+  const int fd = fileno(s.in);
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  std::string out;
+  if (rescue.shape_changed.load()) out.append(rescue.shape_reset.data(), rescue.shape_reset_length);
+  out.append(rescue.leave.data(), rescue.leave_length);
+  out += picture;
+  write_until(fd, out, std::chrono::steady_clock::now() + stalled_restore_time);
+  if (rescue.have_modes) tcsetattr(fd, TCSANOW, &rescue.modes);
+  fcntl(fd, F_SETFL, flags);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -436,6 +499,8 @@ std::unique_ptr<Terminal> Terminal::open(IfUnusable if_unusable) {
 
   // The size comes from the terminal itself, not from LINES and COLUMNS.
   use_tioctl(TRUE);
+  // Setting up already sends the terminal its full-screen mode.
+  const TerminalWrite setting_up(tty);
   s->screen = newterm(term, s->out, s->in);
   if (!s->screen) raise_error(startup_initialization);
   set_term(s->screen);
@@ -467,13 +532,22 @@ void Terminal::restore(const Console& final_picture) {
   State& s = *state_;
   if (s.restored) return;
   s.restored = true;
-  endwin();
+  {
+    const TerminalWrite leaving(s.tty);
+    endwin();
+  }
   disarm_rescue();
-  std::string out;
-  if (s.shown_look != CursorLook::terminal_own) out += s.shapes.reset;
-  out += printed_picture(s, final_picture);
-  write_fully(s.tty, out);
-  tcflush(s.tty, TCIFLUSH);
+  const std::string picture = printed_picture(s, final_picture);
+  if (terminal_writes_silenced()) {
+    restore_past_a_stalled_terminal(s, picture);
+  } else {
+    std::string out;
+    if (s.shown_look != CursorLook::terminal_own) out += s.shapes.reset;
+    out += picture;
+    const TerminalWrite printing(s.tty);
+    write_fully(s.tty, out);
+  }
+  tcflush(fileno(s.in), TCIFLUSH);
   pthread_sigmask(SIG_SETMASK, &s.mask_before, nullptr);
 }
 
@@ -484,14 +558,18 @@ void Terminal::restore(const Console& final_picture) {
 void Terminal::show(const Console& con) {
   State& s = *state_;
   if (s.restored) return;
+  take_terminal_back(s);
   follow_terminal_size(s);
   draw_picture(s, con);
   place_cursor(s, con);
   if (s.repaint) clearok(curscr, TRUE);
   s.repaint = false;
   wnoutrefresh(stdscr);
-  doupdate();
-  follow_shape(s, con);
+  {
+    const TerminalWrite drawing(s.tty);
+    doupdate();
+    follow_shape(s, con);
+  }
   s.last_shown = con;
   s.throttle.drawn(DrawThrottle::Clock::now());
 }
@@ -518,9 +596,9 @@ class TerminalKeys final : public KeySource {
       if (auto key = poll_key()) return *key;
       terminal_.show(con_);
       if (wait_for_input(terminal_.state_->tty) == Wakeup::hung_up) {
-        // The terminal has gone away: no key will ever come.
+        // The terminal has gone away, whether or not its SIGHUP comes.
         check_signals();
-        end_keys_ran_out();
+        end_on_signal(SIGHUP);
       }
     }
   }
