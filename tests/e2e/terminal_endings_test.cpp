@@ -62,10 +62,10 @@ bool within(std::chrono::milliseconds time, Condition done) {
 
 // Where the program stands in its terminal's session.
 enum class Place {
-  session_leader,   // its own session, the terminal its controlling one
-  foreground_job,   // a job of a session whose leader waits for it
-  background_job,   // the same, while the leader keeps the foreground
-  no_controlling,   // its own session without a controlling terminal
+  session_leader,  // its own session, the terminal its controlling one
+  foreground_job,  // a job of a session whose leader waits for it
+  background_job,  // the same, while the leader keeps the foreground
+  no_controlling,  // its own session without a controlling terminal
 };
 
 struct PtyOptions {
@@ -257,8 +257,8 @@ bool blocks(int signal_number) {
 struct GoneCase {
   const char* name;
   Place place;
-  int blocked;     // by the parent, before exec
-  int sent;        // 0: the terminal hangs up instead
+  int blocked;  // by the parent, before exec
+  int sent;     // 0: the terminal hangs up instead
   int exit_code;
 };
 
@@ -328,15 +328,28 @@ TEST(TerminalEndings, ASignalEndsTheRunWhileTheReportWaitsForAFullPipe) {
 
 // --- the key prompt, a stop -----------------------------------------------------------
 
-TEST(TerminalEndings, ASignalAtTheKeyPromptEndsWithItsNumber) {
-  TempFolder folder;
-  PtyRun run(folder, {});
-  ASSERT_TRUE(run.wait_for_output("Path:"));
-  run.type("\rnone.csv\r");
-  ASSERT_TRUE(run.wait_for_output("Hit any key to return to system"));
-  ASSERT_TRUE(run.sleeps_in(SYS_ppoll));
-  kill(run.program(), SIGINT);
-  EXPECT_EQ(run.exit_code(), 128 + SIGINT);
+TEST(TerminalEndings, ASignalOrAHangUpAtTheKeyPromptEndsWithItsNumber) {
+  const GoneCase cases[] = {
+      {"SIGINT", Place::session_leader, 0, SIGINT, 128 + SIGINT},
+      {"hang-up that sends no SIGHUP", Place::foreground_job, 0, 0, 128 + SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    PtyOptions o;
+    o.place = c.place;
+    PtyRun run(folder, o);
+    ASSERT_TRUE(run.wait_for_output("Path:"));
+    run.type("\rnone.csv\r");
+    ASSERT_TRUE(run.wait_for_output("Hit any key to return to system"));
+    ASSERT_TRUE(run.sleeps_in(SYS_ppoll));
+    if (c.sent) {
+      kill(run.program(), c.sent);
+    } else {
+      run.hang_up();
+    }
+    EXPECT_EQ(run.exit_code(), c.exit_code);
+  }
 }
 
 TEST(TerminalEndings, AfterAStopAndAContinueTheModesAndThePictureComeBack) {
