@@ -176,8 +176,12 @@ class PtyRun {
     close(master_);
     master_ = -1;
   }
+  // Asleep in the kernel in that call, not just entering it.
   bool sleeps_in(long syscall) const {
-    return within(10s, [&] { return blocked_in(program_) == syscall; });
+    return within(10s, [&] {
+      return blocked_in(program_) == syscall && state_of(program_) == 'S' &&
+             blocked_in(program_) == syscall;
+    });
   }
   // The exit code (or, for a job, what its leader said), or nullopt if it did
   // not end in time.
