@@ -2,7 +2,9 @@
 // otherwise, the start folder as drive C:), run the main flow, and end every run
 // in the one place that closes up, reports and picks the exit code. No exception
 // gets past main.
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "app/main_program.hpp"
@@ -58,16 +60,22 @@ int run(Wiring& w) {
   }
 }
 
+// Not even the memory a run starts with could be had: the start-up failure of
+// that name, said without allocating. It is said from the allocation itself,
+// as no exception is thrown for it: the run-time's reserve for exceptions is
+// taken from the same memory at start, and may be missing too.
+[[noreturn]] void out_of_memory_at_start() {
+  const Ending ending{Ending::Reason::failure, startup_out_of_memory, {}, 0};
+  write_report(ending.number, ending.where, write_standard_output);
+  std::_Exit(exit_code_for(ending));
+}
+
 }  // namespace
 
 int main() {
   prepare_process();
-  try {
-    Wiring wiring;
-    return run(wiring);
-  } catch (...) {
-    // Not even the memory a run starts with could be had.
-    write_standard_error("tavrel: out of memory at start-up\n");
-    return 1;
-  }
+  std::set_new_handler(out_of_memory_at_start);
+  Wiring wiring;
+  std::set_new_handler(nullptr);
+  return run(wiring);
 }

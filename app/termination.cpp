@@ -106,7 +106,8 @@ int terminate_run(Session& s, const RunEnd& end, const ClosingHost& host) {
     return 1;
   }
   if (is_failure(ending)) {
-    to_stdout(s, host, report_text(ending.number, ending.where));
+    write_report(ending.number, ending.where,
+                 [&](std::string_view piece) { to_stdout(s, host, piece); });
     if (ending.number < first_startup_error && host.key_prompt) key_prompt(s, host, ending);
   }
   if (host.restore_display) host.restore_display();

@@ -82,9 +82,11 @@ bool reports(const Outcome& o, std::pair<ErrorNumber, std::string_view> expected
 }
 
 // What the user is told: a refused length request is a bad record number
-// whatever the cause; elsewhere an I/O error is one, and no room is a full disk.
+// whatever the cause; elsewhere no memory is that, an I/O error is one, and no
+// room is a full disk.
 std::pair<ErrorNumber, std::string_view> expected_report(CallKind kind, Fault fault) {
   if (kind == CallKind::fstat) return {63, "Bad record number"};
+  if (fault == Fault::enomem) return {7, "Out of memory"};
   if (fault == Fault::eio) return {57, "Device I/O error"};
   return {61, "Disk full"};
 }
@@ -107,8 +109,8 @@ TEST_P(FaultAtEveryCall, EndsAsANormalRunOrAsItsReport) {
   const int cut_at = clean.first_cut_at();
   ASSERT_GT(cut_at, 0);
 
-  for (Fault fault : {Fault::eio, Fault::enospc, Fault::efbig, Fault::eintr, Fault::short_read,
-                      Fault::short_write}) {
+  for (Fault fault : {Fault::eio, Fault::enospc, Fault::efbig, Fault::enomem, Fault::eintr,
+                      Fault::short_read, Fault::short_write}) {
     for (int at = 1; at <= calls; ++at) {
       const FaultySystemCalls faulty(at, fault);
       const Outcome o = run(faulty, GetParam(), source);

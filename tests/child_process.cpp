@@ -57,7 +57,7 @@ std::filesystem::path tavrel_binary() {
 
 ChildResult run_tavrel(const ChildOptions& o) {
   // Found before the fork: a throw in the child would go on running the tests there.
-  const std::string binary = tavrel_binary().string();
+  const std::string binary = (o.binary.empty() ? tavrel_binary() : o.binary).string();
   Pipe in, out, err;
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");

@@ -13,6 +13,7 @@
 namespace tavrel::testing {
 
 struct ChildOptions {
+  std::filesystem::path binary;          // empty: tavrel_binary()
   std::filesystem::path folder;          // the start folder: drive C:
   std::string keys;                      // piped to standard input
   bool close_stdin = false;              // start with standard input closed

@@ -16,11 +16,11 @@
 
 namespace tavrel::testing {
 
-enum class Fault { eio, enospc, efbig, eintr, short_read, short_write };
+enum class Fault { eio, enospc, efbig, enomem, eintr, short_read, short_write };
 enum class CallKind { open, read, write, fstat, ftruncate, lock, close };
 
 inline std::string_view name_of(Fault f) {
-  constexpr std::string_view names[] = {"EIO",   "ENOSPC",     "EFBIG",
+  constexpr std::string_view names[] = {"EIO",   "ENOSPC",     "EFBIG",      "ENOMEM",
                                         "EINTR", "short read", "short write"};
   return names[static_cast<int>(f)];
 }
@@ -107,6 +107,7 @@ class FaultySystemCalls final : public SystemCalls {
       case Fault::eio: s.error = EIO; break;
       case Fault::enospc: s.error = ENOSPC; break;
       case Fault::efbig: s.error = EFBIG; break;
+      case Fault::enomem: s.error = ENOMEM; break;
       case Fault::eintr: s.error = EINTR; break;
       case Fault::short_read: s.shortened = kind == CallKind::read; break;
       case Fault::short_write: s.shortened = kind == CallKind::write; break;
