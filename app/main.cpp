@@ -61,13 +61,24 @@ int run(Wiring& w) {
 }
 
 // Not even the memory a run starts with could be had: the start-up failure of
-// that name, said without allocating. It is said from the allocation itself,
-// as no exception is thrown for it: the run-time's reserve for exceptions is
-// taken from the same memory at start, and may be missing too.
+// that name, said without allocating, from the allocation itself.
 [[noreturn]] void out_of_memory_at_start() {
   const Ending ending{Ending::Reason::failure, startup_out_of_memory, {}, 0};
   write_report(ending.number, ending.where, write_standard_output);
   std::_Exit(exit_code_for(ending));
+}
+
+// Throwing takes memory too, and the run-time's own reserve for exceptions may
+// have been missing from the start. So the first allocation that fails during
+// the run gives back a reserve of the program's own and is tried again; the
+// next throws, and its exception finds room.
+constexpr std::size_t reserve_size = 64 << 10;
+void* reserve = nullptr;
+
+void give_back_the_reserve() {
+  std::free(reserve);
+  reserve = nullptr;
+  std::set_new_handler(nullptr);
 }
 
 }  // namespace
@@ -75,7 +86,9 @@ int run(Wiring& w) {
 int main() {
   prepare_process();
   std::set_new_handler(out_of_memory_at_start);
+  reserve = std::malloc(reserve_size);
+  if (!reserve) out_of_memory_at_start();
   Wiring wiring;
-  std::set_new_handler(nullptr);
+  std::set_new_handler(give_back_the_reserve);
   return run(wiring);
 }

@@ -38,7 +38,8 @@ struct CountAtExit {
     if (!std::getenv("TAVREL_COUNT_ALLOCATIONS")) return;
     char line[64];
     const int n = std::snprintf(line, sizeof line, "allocations %ld\n", made.load());
-    if (n > 0) [[maybe_unused]] ssize_t written = write(STDERR_FILENO, line, static_cast<std::size_t>(n));
+    if (n > 0) [[maybe_unused]]
+      ssize_t written = write(STDERR_FILENO, line, static_cast<std::size_t>(n));
   }
 } count_at_exit;
 

@@ -21,7 +21,8 @@ const std::string startup_report = "\r\nOut of memory\r\n";
 
 bool out_of_memory_reported(const std::string& out) {
   return std::regex_match(
-      out, std::regex("\r\nOut of memory in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
+      out,
+      std::regex("\r\nOut of memory in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
 }
 
 #ifdef TAVREL_FAILING_ALLOCATION
