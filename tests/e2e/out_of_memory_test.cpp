@@ -92,6 +92,9 @@ TEST(OutOfMemory, AtEveryAllocationOfARunIsReportedAsSuch) {
 // out at every stage in turn, also inside the C library (listing a folder):
 // below some limit the loader cannot even start it.
 TEST(OutOfMemory, UnderEveryLimitEndsAsARunOrAsTheReport) {
+#ifdef TAVREL_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than these limits leave";
+#endif
   TempFolder folder;
   folder.write("data.csv", source_text);
   int reports = 0;
