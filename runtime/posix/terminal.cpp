@@ -365,20 +365,36 @@ void follow_shape(State& s, const Console& con) {
   s.shape_unsure = false;
 }
 
+// The bytes that put the terminal back, in room of their own: putting it back
+// is a closing step, so it allocates nothing and happens also when memory has
+// run out. The room holds 25 rows of 80 cells of up to three bytes each, and
+// the sequences that go before them.
+class RestoreBytes {
+ public:
+  void add(std::string_view bytes) {
+    const std::size_t n = std::min(bytes.size(), room_.size() - size_);
+    std::copy_n(bytes.data(), n, room_.data() + size_);
+    size_ += n;
+  }
+  std::string_view view() const { return {room_.data(), size_}; }
+
+ private:
+  std::array<char, 8192> room_{};
+  std::size_t size_ = 0;
+};
+
 // Rows 1 to the last that shows anything, each without its trailing blanks.
-std::string printed_picture(const State& s, const Console& con) {
+void print_picture(const State& s, const Console& con, RestoreBytes& out) {
   int last_row = 0;
   for (int r = 0; r < screen_rows; ++r) {
     if (!std::all_of(con.cells[r].begin(), con.cells[r].end(), shows_blank)) last_row = r + 1;
   }
-  std::string out;
   for (int r = 0; r < last_row; ++r) {
     const auto& row = con.cells[r];
     const auto end = std::find_if_not(row.rbegin(), row.rend(), shows_blank).base();
-    for (auto cell = row.begin(); cell != end; ++cell) out += s.glyphs[*cell].printed;
-    out += "\r\n";
+    for (auto cell = row.begin(); cell != end; ++cell) out.add(s.glyphs[*cell].printed);
+    out.add("\r\n");
   }
-  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -427,15 +443,15 @@ void write_until(int fd, std::string_view bytes, std::chrono::steady_clock::time
 // terminal's own modes and the picture go through the input descriptor, the
 // program's own open of the terminal, for as long as the terminal takes them
 // within a second.
-void restore_past_a_stalled_terminal(const State& s, std::string_view picture) {
+void restore_past_a_stalled_terminal(const State& s, const Console& final_picture) {
   const int fd = fileno(s.in);
   const int flags = fcntl(fd, F_GETFL);
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  std::string out;
-  if (rescue.shape_changed.load()) out.append(rescue.shape_reset.data(), rescue.shape_reset_length);
-  out.append(rescue.leave.data(), rescue.leave_length);
-  out += picture;
-  write_until(fd, out, std::chrono::steady_clock::now() + stalled_restore_time);
+  RestoreBytes out;
+  if (rescue.shape_changed.load()) out.add({rescue.shape_reset.data(), rescue.shape_reset_length});
+  out.add({rescue.leave.data(), rescue.leave_length});
+  print_picture(s, final_picture, out);
+  write_until(fd, out.view(), std::chrono::steady_clock::now() + stalled_restore_time);
   if (rescue.have_modes) tcsetattr(fd, TCSANOW, &rescue.modes);
   fcntl(fd, F_SETFL, flags);
 }
@@ -537,15 +553,14 @@ void Terminal::restore(const Console& final_picture) {
     endwin();
   }
   disarm_rescue();
-  const std::string picture = printed_picture(s, final_picture);
   if (terminal_writes_silenced()) {
-    restore_past_a_stalled_terminal(s, picture);
+    restore_past_a_stalled_terminal(s, final_picture);
   } else {
-    std::string out;
-    if (s.shown_look != CursorLook::terminal_own) out += s.shapes.reset;
-    out += picture;
+    RestoreBytes out;
+    if (s.shown_look != CursorLook::terminal_own) out.add(s.shapes.reset);
+    print_picture(s, final_picture, out);
     const TerminalWrite printing(s.tty);
-    write_fully(s.tty, out);
+    write_fully(s.tty, out.view());
   }
   tcflush(fileno(s.in), TCIFLUSH);
   pthread_sigmask(SIG_SETMASK, &s.mask_before, nullptr);

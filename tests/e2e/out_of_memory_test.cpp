@@ -3,7 +3,10 @@
 // one or with the report "Out of memory" (7) through the closing steps, its
 // files closed and an old output uncut, never by a signal or with another
 // number; before the run can start, it is the start-up failure of that name.
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,31 @@ bool out_of_memory_reported(const std::string& out) {
 
 #ifdef TAVREL_FAILING_ALLOCATION
 
-ChildResult run_failing(int allocation, const std::string& keys) {
+// A pseudo-terminal for the child to take as its controlling terminal.
+class Pty {
+ public:
+  Pty() {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) == 0) name_ = ttyname(slave_);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  }
+  ~Pty() {
+    close(master_);
+    close(slave_);
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string name_;
+};
+
+ChildResult run_failing(int allocation, const std::string& keys, bool drawn) {
+  Pty pty;
   TempFolder folder;
   folder.write("data.csv", source_text);
   folder.write("OLD.TXT", "the old output\r\n");
@@ -36,7 +63,9 @@ ChildResult run_failing(int allocation, const std::string& keys) {
   o.folder = folder.path();
   o.keys = keys;
   o.environment = {"TAVREL_FAIL_ALLOCATION=" + std::to_string(allocation),
-                   "TAVREL_COUNT_ALLOCATIONS=1"};
+                   "TAVREL_COUNT_ALLOCATIONS=1", "TERM=xterm-256color"};
+  // After the child's setsid, the first terminal it opens is its own.
+  if (drawn) o.in_child = [&pty] { close(open(pty.name().c_str(), O_RDWR)); };
   ChildResult r = run_tavrel(o);
   const std::string output = folder.read("OLD.TXT");
   if (r.exit_code == 0 && output != converted_text) r.err += "wrong output: " + output;
@@ -57,19 +86,22 @@ TEST(OutOfMemory, AtEveryAllocationOfARunIsReportedAsSuch) {
     const char* name;
     std::string keys;
     int normal_code;
+    bool drawn;  // on a terminal, the keys still piped
   };
   const Case cases[] = {
-      {"a conversion", "\rdata.csv\rold.txt\r", 0},
-      {"a missing source", "\rnone.csv\r", 53},
+      {"a conversion", "\rdata.csv\rold.txt\r", 0, false},
+      {"a missing source", "\rnone.csv\r", 53, false},
+      {"a conversion drawn on a terminal", "\rdata.csv\rold.txt\r", 0, true},
+      {"a missing source drawn on a terminal", "\rnone.csv\r", 53, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChildResult clean = run_failing(0, c.keys);
+    const ChildResult clean = run_failing(0, c.keys, c.drawn);
     ASSERT_EQ(clean.exit_code, c.normal_code) << clean.err;
     const int allocations = allocations_of(clean);
     ASSERT_GT(allocations, 0) << clean.err;
     for (int at = 1; at <= allocations; ++at) {
-      const ChildResult r = run_failing(at, c.keys);
+      const ChildResult r = run_failing(at, c.keys, c.drawn);
       SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
       ASSERT_EQ(r.signal, 0) << "ended by a signal: " << r.err;
       if (r.exit_code == c.normal_code) continue;  // an allocation the run can do without
