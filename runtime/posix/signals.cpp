@@ -9,6 +9,7 @@
 
 #include "runtime/fatal.hpp"
 #include "runtime/posix/terminal_signals.hpp"
+#include "runtime/posix/write_fully.hpp"
 
 namespace tavrel {
 namespace {
@@ -155,8 +156,9 @@ void set_crash_restore(CrashRestore restore) { crash_restore.store(restore); }
 
 void begin_terminal_write(int fd) {
   stalled_write_fd.store(fd);
-  // A signal that came just before would find nothing to silence.
-  if (pending_signal() != 0) silence_stalled_write();
+  // A signal that came just before found nothing to silence. A terminal that
+  // takes bytes now is still read, and is put back the ordinary way.
+  if (pending_signal() != 0 && !writable_now(fd)) silence_stalled_write();
 }
 
 void end_terminal_write() { stalled_write_fd.store(-1); }
