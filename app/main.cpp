@@ -3,7 +3,9 @@
 // in the one place that closes up, reports and picks the exit code. No exception
 // gets past main.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,18 +93,37 @@ int answer(Option option) {
   return 0;
 }
 
+// Not even the memory a run starts with could be had: the start-up failure of
+// that name, said without allocating, from the allocation itself.
+[[noreturn]] void out_of_memory_at_start() {
+  const Ending ending{Ending::Reason::failure, startup_out_of_memory, {}, 0};
+  write_report(ending.number, ending.where, write_standard_output);
+  std::_Exit(exit_code_for(ending));
+}
+
+// Throwing takes memory too, and the run-time's own reserve for exceptions may
+// have been missing from the start. So the first allocation that fails during
+// the run gives back a reserve of the program's own and is tried again; the
+// next throws, and its exception finds room.
+constexpr std::size_t reserve_size = 64 << 10;
+void* reserve = nullptr;
+
+void give_back_the_reserve() {
+  std::free(reserve);
+  reserve = nullptr;
+  std::set_new_handler(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   if (const Option option = option_of(arguments); option != Option::none) return answer(option);
   prepare_process();
-  try {
-    Wiring wiring;
-    return run(wiring);
-  } catch (...) {
-    // Not even the memory a run starts with could be had.
-    write_standard_error("tavrel: out of memory at start-up\n");
-    return 1;
-  }
+  std::set_new_handler(out_of_memory_at_start);
+  reserve = std::malloc(reserve_size);
+  if (!reserve) out_of_memory_at_start();
+  Wiring wiring;
+  std::set_new_handler(give_back_the_reserve);
+  return run(wiring);
 }

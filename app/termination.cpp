@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "runtime/signals.hpp"
+
 namespace tavrel {
 namespace {
 
@@ -29,13 +31,16 @@ void complain(const ClosingHost& host, std::string_view text) {
   host.write_stderr(line);
 }
 
-// Output buffers still go to disk here. A write that fails now is the run's
-// failure unless an earlier one is already being reported; each attempt closes
-// at least the file that failed, so the loop ends.
+// Output buffers still go to disk here, except an old output's before its
+// cut: a run that did not end normally leaves that file as it was. A write
+// that fails now is the run's failure unless an earlier one is already being
+// reported; each attempt closes at least the file that failed, so the loop ends.
 void close_files(FileTable& files, Ending& ending) {
+  const RunOutcome outcome =
+      ending.reason == Ending::Reason::normal_end ? RunOutcome::completed : RunOutcome::ended_early;
   for (int attempt = 0; attempt < 256; ++attempt) {
     try {
-      files.close_all_files();
+      files.close_all_files(outcome);
       return;
     } catch (const Ending& failed) {
       if (!is_failure(ending)) ending = failed;
@@ -51,16 +56,27 @@ void to_stdout(Session& s, const ClosingHost& host, std::string_view bytes) {
   }
 }
 
-void key_prompt(Session& s, const ClosingHost& host) {
+// A signal while waiting ends the program by it, as anywhere; input that is
+// gone leaves the report standing, with nothing to wait for.
+void key_prompt(Session& s, const ClosingHost& host, Ending& ending) {
   to_stdout(s, host, crlf);
   to_stdout(s, host, key_prompt_text());
   try {
     s.keys.discard_waiting();
     s.keys.wait_key();
-  } catch (const Ending&) {
-    // Input gone or a signal while waiting: the report stands, nothing to wait for.
+  } catch (const Ending& how) {
+    if (how.reason == Ending::Reason::signal) ending = how;
   }
   to_stdout(s, host, crlf);
+}
+
+// A signal during the closing steps (a report that a full pipe held up, say)
+// ends the program by it.
+void take_late_signal(Ending& ending) {
+  if (ending.reason == Ending::Reason::signal) return;
+  if (const int signal_number = pending_signal()) {
+    ending = {Ending::Reason::signal, 0, {}, signal_number};
+  }
 }
 
 }  // namespace
@@ -90,10 +106,12 @@ int terminate_run(Session& s, const RunEnd& end, const ClosingHost& host) {
     return 1;
   }
   if (is_failure(ending)) {
-    to_stdout(s, host, report_text(ending.number, ending.where));
-    if (ending.number < first_startup_error && host.key_prompt) key_prompt(s, host);
+    write_report(ending.number, ending.where,
+                 [&](std::string_view piece) { to_stdout(s, host, piece); });
+    if (ending.number < first_startup_error && host.key_prompt) key_prompt(s, host, ending);
   }
   if (host.restore_display) host.restore_display();
+  take_late_signal(ending);
   if (ending.reason == Ending::Reason::keys_ran_out) complain(host, keys_ran_out_text);
   return exit_code_for(ending);
 }

@@ -2,8 +2,9 @@
 // call can meet, written in line and by a writer thread: interrupted calls and
 // short counts end as a normal run with the same bytes; a failure is reported
 // with its number and message, leaves the source as it was and the output a
-// true prefix of the converted source (or the old output, if nothing was
-// written yet), and never passes for success.
+// true prefix of the converted source (or the old output, if it was not cut
+// yet), and never passes for success. Each run ends through the program's own
+// closing steps, and with two faults the first is the one reported.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,9 +12,11 @@
 #include <string>
 #include <utility>
 
+#include "app/termination.hpp"
 #include "convert/convert_stream.hpp"
 #include "convert/reference_conversion.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/scripted_keys.hpp"
 #include "tests/faulty_system_calls.hpp"
 #include "tests/temp_folder.hpp"
 
@@ -39,13 +42,14 @@ std::string export_text() {
 }
 
 struct Outcome {
-  std::optional<Ending> failure;  // none: the conversion ran to its end
-  std::string source;             // as it is afterwards
+  int exit_code = 0;
+  std::string report;  // what standard output got
+  std::string source;  // as it is afterwards
   std::string output;
 };
 
-// As the program runs: open both, convert; on a failure every file is closed
-// the way the program's end does it, keeping the first failure.
+// As the program runs: open both, convert, and end through the program's own
+// closing steps.
 Outcome run(const FaultySystemCalls& calls, BlockWriting writing, const std::string& source) {
   testing::TempFolder folder;
   folder.write("SRC.CSV", source);
@@ -55,30 +59,34 @@ Outcome run(const FaultySystemCalls& calls, BlockWriting writing, const std::str
     FileTable files(folder.path().string(), writing, calls);
     Console con;
     NoDisplay display;
-    try {
+    ScriptedKeys keys;
+    Session session{con, files, keys, display};
+    const RunEnd end = run_to_end([&] {
       files.open_file("SRC.CSV", 1, FileMode::sequential_input);
       files.open_file("OUT.TXT", 2, FileMode::sequential_output);
       convert_stream(con, files, display);
-    } catch (const Ending& e) {
-      o.failure = e;
-      for (int attempt = 0; attempt < 4; ++attempt) {
-        try {
-          files.close_all_files();
-          break;
-        } catch (const Ending&) {
-        }
-      }
-    }
+      end_program();
+    });
+    ClosingHost host;
+    host.write_stdout = [&o](std::string_view bytes) { o.report += bytes; };
+    o.exit_code = terminate_run(session, end, host);
   }
   o.source = folder.read("SRC.CSV");
   o.output = folder.read("OUT.TXT");
   return o;
 }
 
+bool reports(const Outcome& o, std::pair<ErrorNumber, std::string_view> expected) {
+  return o.exit_code == expected.first &&
+         o.report.starts_with("\r\n" + std::string(expected.second));
+}
+
 // What the user is told: a refused length request is a bad record number
-// whatever the cause; elsewhere an I/O error is one, and no room is a full disk.
+// whatever the cause; elsewhere no memory is that, an I/O error is one, and no
+// room is a full disk.
 std::pair<ErrorNumber, std::string_view> expected_report(CallKind kind, Fault fault) {
   if (kind == CallKind::fstat) return {63, "Bad record number"};
+  if (fault == Fault::enomem) return {7, "Out of memory"};
   if (fault == Fault::eio) return {57, "Device I/O error"};
   return {61, "Disk full"};
 }
@@ -94,13 +102,15 @@ TEST_P(FaultAtEveryCall, EndsAsANormalRunOrAsItsReport) {
   const std::string converted = testing::converted_by_reference(source);
   const FaultySystemCalls clean(0, Fault::eio);
   const Outcome normal = run(clean, GetParam(), source);
-  ASSERT_FALSE(normal.failure);
+  ASSERT_EQ(normal.exit_code, 0);
   ASSERT_TRUE(normal.output == converted);
   const int calls = clean.calls_made();
   ASSERT_GE(calls, 13);  // opens, locks, reads, lengths, a cut, writes, closes
+  const int cut_at = clean.first_cut_at();
+  ASSERT_GT(cut_at, 0);
 
-  for (Fault fault : {Fault::eio, Fault::enospc, Fault::efbig, Fault::eintr, Fault::short_read,
-                      Fault::short_write}) {
+  for (Fault fault : {Fault::eio, Fault::enospc, Fault::efbig, Fault::enomem, Fault::eintr,
+                      Fault::short_read, Fault::short_write}) {
     for (int at = 1; at <= calls; ++at) {
       const FaultySystemCalls faulty(at, fault);
       const Outcome o = run(faulty, GetParam(), source);
@@ -109,20 +119,50 @@ TEST_P(FaultAtEveryCall, EndsAsANormalRunOrAsItsReport) {
                    (kind ? " (" + std::string(testing::name_of(*kind)) + ")" : " (not met)"));
       EXPECT_TRUE(o.source == source);
       if (!kind || retried(fault)) {
-        ASSERT_FALSE(o.failure) << "failed with " << o.failure->number;
+        ASSERT_EQ(o.exit_code, 0) << o.report;
         EXPECT_TRUE(o.output == converted);
         continue;
       }
-      ASSERT_TRUE(o.failure) << "a failure passed for success";
-      EXPECT_EQ(o.failure->reason, Ending::Reason::failure);
-      EXPECT_EQ(std::pair(o.failure->number, error_message(o.failure->number)),
-                expected_report(*kind, fault));
-      if (o.output != old_output) {
+      ASSERT_NE(o.exit_code, 0) << "a failure passed for success";
+      EXPECT_TRUE(reports(o, expected_report(*kind, fault))) << o.exit_code << o.report;
+      // Before its cut the old output is untouched, whatever the close does.
+      // Only in line do the calls keep the clean run's order.
+      const bool before_cut =
+          GetParam() == BlockWriting::in_line ? at < cut_at : faulty.first_cut_at() == 0;
+      if (before_cut) {
+        EXPECT_TRUE(o.output == old_output) << "the old output was cut by a run that failed";
+      } else if (o.output != old_output) {
         EXPECT_TRUE(converted.compare(0, o.output.size(), o.output) == 0)
             << "the output is no prefix of the converted source";
       }
     }
   }
+}
+
+// A second fault after the first, often in the closing steps (the output's last
+// write, a close): the first is the one reported. Written in line, so that the
+// calls come in the order the program makes them; a writer thread's failure
+// is only raised at the next hand-off.
+TEST(TwoFaults, TheFirstIsTheOneReported) {
+  const std::string source = export_text();
+  const FaultySystemCalls clean(0, Fault::eio);
+  run(clean, BlockWriting::in_line, source);
+  const int calls = clean.calls_made();
+  int second_faults_met = 0;
+  for (int at = 1; at < calls; ++at) {
+    for (int then = at + 1; then <= calls; ++then) {
+      const FaultySystemCalls faulty(at, Fault::eio, then, Fault::enospc);
+      const Outcome o = run(faulty, BlockWriting::in_line, source);
+      const auto kind = faulty.struck();
+      if (!kind) continue;
+      SCOPED_TRACE("EIO at call " + std::to_string(at) + " (" +
+                   std::string(testing::name_of(*kind)) + "), ENOSPC at call " +
+                   std::to_string(then));
+      EXPECT_TRUE(reports(o, expected_report(*kind, Fault::eio))) << o.exit_code << o.report;
+      if (faulty.calls_made() >= then) ++second_faults_met;
+    }
+  }
+  EXPECT_GT(second_faults_met, 0) << "no second fault was ever met";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWaysOfWriting, FaultAtEveryCall,

@@ -2,6 +2,7 @@
 #include "runtime/fatal.hpp"
 
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 namespace tavrel {
@@ -26,12 +27,6 @@ std::uint16_t file_number(std::string_view path) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
-std::string hex4(std::uint16_t value) {
-  char digits[5];
-  std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(value));
-  return digits;
-}
-
 }  // namespace
 
 Location location_of(const RaisedAt& where) {
@@ -50,17 +45,26 @@ void end_on_signal(int signal_number) {
   throw Ending{Ending::Reason::signal, 0, {}, signal_number};
 }
 
-std::string report_text(ErrorNumber number, Location where) {
-  std::string report(line_end);
-  report += error_message(number);
+void write_report(ErrorNumber number, Location where,
+                  const std::function<void(std::string_view)>& put) {
+  put(line_end);
+  put(error_message(number));
   if (number < first_startup_error) {
-    report += message_text(0x8008);
-    report += message_text(0x800B);
-    report += module_name;
-    report += message_text(0x800C);
-    report += hex4(where.first) + ":" + hex4(where.second);
+    put(message_text(0x8008));
+    put(message_text(0x800B));
+    put(module_name);
+    put(message_text(0x800C));
+    char address[10];
+    std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(where.first),
+                  static_cast<unsigned>(where.second));
+    put(std::string_view(address, 9));
   }
-  report += line_end;
+  put(line_end);
+}
+
+std::string report_text(ErrorNumber number, Location where) {
+  std::string report;
+  write_report(number, where, [&report](std::string_view piece) { report += piece; });
   return report;
 }
 

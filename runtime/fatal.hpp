@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,10 @@ std::string_view error_message(ErrorNumber number);
 
 // The report exactly as written to standard output: CR LF, message, location, CR LF.
 std::string report_text(ErrorNumber number, Location where);
+// The same, handed to put piece by piece with nothing allocated, so that it can
+// be said when memory has run out.
+void write_report(ErrorNumber number, Location where,
+                  const std::function<void(std::string_view)>& put);
 // The key prompt's text, without its line ends.
 std::string_view key_prompt_text();
 

@@ -39,7 +39,10 @@ struct OpenFile {
   std::size_t held = 0;                             // bytes in the buffer
   std::size_t next = 0;                             // input: the next byte to deliver
   bool end_flag = false;                            // input: nothing left to deliver; stays set
-  bool physical_end = false;  // input: a read gave no bytes, so none is tried again
+  bool physical_end = false;        // input: a read gave no bytes, so none is tried again
+  std::uint64_t bytes_read = 0;     // input: by every read so far
+  std::int64_t longest_length = 0;  // input: the most any length request gave
+  bool cut_pending = false;         // output: the old file is not cut yet
   // Output: owns the pending truncation. Last, so that it is stopped before the
   // buffers and the descriptor it uses go.
   std::unique_ptr<BlockWriter> writer = nullptr;
@@ -92,7 +95,22 @@ struct FileTable::State {
     if (got.error) fail(number, got.error, FileStep::read);
     file.held = got.bytes;
     file.next = 0;
+    file.bytes_read += got.bytes;
     file.physical_end = got.bytes == 0;
+    if (file.physical_end) refuse_shrunk_source(number, file);
+  }
+
+  // A source cut below what was read of it ends where it is, never as a whole
+  // conversion. One whose length was never above that (a file of /proc, whose
+  // length is 0) ends normally.
+  void refuse_shrunk_source(int number, OpenFile& file) {
+    const auto length = length_of(calls, file.fd);
+    if (length.error) fail(number, length.error, FileStep::position);
+    const auto now = static_cast<std::uint64_t>(length.bytes);
+    if (now < file.bytes_read && length.bytes < file.longest_length) {
+      files[number].reset();
+      raise_error(device_io_error);
+    }
   }
 
   // The buffer goes to the writer, which applies the pending truncation first,
@@ -106,6 +124,7 @@ struct FileTable::State {
     }
     if (file.writer->overlapped()) std::swap(file.buffer, file.spare);
     file.held = 0;
+    file.cut_pending = false;
   }
 
   // Everything written so far is on disk afterwards, or its failure raised.
@@ -180,7 +199,10 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   if (!buffer) raise_error(out_of_memory);
   state_->files[number] =
       OpenFile{mode, std::move(host.fd), std::move(full), host.identity, std::move(buffer)};
-  if (output) state_->start_writer(number, !host.created);
+  if (output) {
+    state_->files[number]->cut_pending = !host.created;
+    state_->start_writer(number, !host.created);
+  }
 }
 
 bool FileTable::file_at_end(int number) {
@@ -244,14 +266,16 @@ std::int64_t FileTable::file_length(int number) {
   if (file.mode == FileMode::sequential_output) state_->write_out(number, file);
   const auto length = length_of(state_->calls, file.fd);
   if (length.error) state_->fail(number, length.error, FileStep::position);
+  file.longest_length = std::max(file.longest_length, length.bytes);
   return length.bytes;
 }
 
-void FileTable::close_all_files() {
+void FileTable::close_all_files(RunOutcome outcome) {
   for (int number = 1; number <= highest_number; ++number) {
     auto& slot = state_->files[number];
     if (!slot) continue;
-    if (slot->mode == FileMode::sequential_output) {
+    const bool keep_old = outcome == RunOutcome::ended_early && slot->cut_pending;
+    if (slot->mode == FileMode::sequential_output && !keep_old) {
       state_->write_out(number, *slot);
       slot->writer.reset();
     }

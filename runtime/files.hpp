@@ -21,6 +21,9 @@ enum class BlockWriting {
   overlapped,      // written by a thread of the output's own while the next block fills
 };
 
+// How the run whose files are closed ended.
+enum class RunOutcome { completed, ended_early };
+
 class SystemCalls;
 const SystemCalls& host_system_calls();
 
@@ -45,7 +48,9 @@ class FileTable {
   std::string read_bytes(int number, std::size_t count);
   void write_file_text(int number, std::string_view text);
   std::int64_t file_length(int number);
-  void close_all_files();
+  // After a run that failed or was ended by a signal, an output that has
+  // not sent out its first block keeps its old contents: its cut never happens.
+  void close_all_files(RunOutcome outcome = RunOutcome::completed);
   bool is_open(int number) const;
 
   // Whole blocks for the conversion engine.

@@ -1,7 +1,8 @@
 // For tests: the host's system calls with one of them made to misbehave. Every
 // call of the file layer is counted from 1, on whichever thread it comes; the
 // call whose number is asked for meets the fault, if the fault can happen to
-// that kind of call, and every other call goes through untouched.
+// that kind of call, and every other call goes through untouched. A second
+// fault may be asked for at a later call, to see which one the run reports.
 #pragma once
 
 #include <unistd.h>
@@ -15,11 +16,11 @@
 
 namespace tavrel::testing {
 
-enum class Fault { eio, enospc, efbig, eintr, short_read, short_write };
+enum class Fault { eio, enospc, efbig, enomem, eintr, short_read, short_write };
 enum class CallKind { open, read, write, fstat, ftruncate, lock, close };
 
 inline std::string_view name_of(Fault f) {
-  constexpr std::string_view names[] = {"EIO",   "ENOSPC",     "EFBIG",
+  constexpr std::string_view names[] = {"EIO",   "ENOSPC",     "EFBIG",      "ENOMEM",
                                         "EINTR", "short read", "short write"};
   return names[static_cast<int>(f)];
 }
@@ -33,10 +34,13 @@ inline std::string_view name_of(CallKind k) {
 class FaultySystemCalls final : public SystemCalls {
  public:
   // fail_at 0 counts the calls of a clean run.
-  FaultySystemCalls(int fail_at, Fault fault) : fail_at_(fail_at), fault_(fault) {}
+  FaultySystemCalls(int fail_at, Fault fault, int then_at = 0, Fault then = Fault::eio)
+      : fail_at_(fail_at), fault_(fault), then_at_(then_at), then_(then) {}
 
   int calls_made() const { return count_; }
-  // The kind of call that met the fault, if one did.
+  // The number of the first ftruncate call, the one that cuts an old output; 0 for none.
+  int first_cut_at() const { return first_cut_at_; }
+  // The kind of call that met the first fault, if one did.
   std::optional<CallKind> struck() const {
     return struck_ < 0 ? std::nullopt : std::optional(static_cast<CallKind>(struck_.load()));
   }
@@ -61,7 +65,10 @@ class FaultySystemCalls final : public SystemCalls {
     return host().fstat(fd, info);
   }
   int ftruncate(int fd, off_t length) const override {
-    if (const Strike s = strike(CallKind::ftruncate); s.error) return refuse(s.error);
+    const Strike s = strike(CallKind::ftruncate);
+    int none = 0;
+    first_cut_at_.compare_exchange_strong(none, s.number);
+    if (s.error) return refuse(s.error);
     return host().ftruncate(fd, length);
   }
   int lock(int fd, ::flock* lock) const override {
@@ -81,6 +88,7 @@ class FaultySystemCalls final : public SystemCalls {
   struct Strike {
     int error = 0;           // the errno to fail with
     bool shortened = false;  // or: come back with fewer bytes than asked
+    int number = 0;          // the call's own number
   };
 
   static const SystemCalls& host() { return host_system_calls(); }
@@ -92,23 +100,29 @@ class FaultySystemCalls final : public SystemCalls {
 
   // Counts the call, and says what it meets.
   Strike strike(CallKind kind) const {
-    if (++count_ != fail_at_) return {};
     Strike s;
-    switch (fault_) {
+    const int number = s.number = ++count_;
+    if (number != fail_at_ && (then_at_ == 0 || number != then_at_)) return s;
+    switch (number == fail_at_ ? fault_ : then_) {
       case Fault::eio: s.error = EIO; break;
       case Fault::enospc: s.error = ENOSPC; break;
       case Fault::efbig: s.error = EFBIG; break;
+      case Fault::enomem: s.error = ENOMEM; break;
       case Fault::eintr: s.error = EINTR; break;
       case Fault::short_read: s.shortened = kind == CallKind::read; break;
       case Fault::short_write: s.shortened = kind == CallKind::write; break;
     }
-    if (s.error || s.shortened) struck_ = static_cast<int>(kind);
+    int none = -1;
+    if (s.error || s.shortened) struck_.compare_exchange_strong(none, static_cast<int>(kind));
     return s;
   }
 
   const int fail_at_;
   const Fault fault_;
+  const int then_at_;
+  const Fault then_;
   mutable std::atomic<int> count_{0};
+  mutable std::atomic<int> first_cut_at_{0};
   mutable std::atomic<int> struck_{-1};
 };
 

@@ -62,6 +62,8 @@ struct ErrnoRule {
 
 // The first rule that names the errno and the step wins.
 constexpr ErrnoRule errno_rules[] = {
+    // Whatever the call, fdopendir's listing among them.
+    {ENOMEM, any_step, out_of_memory},
     {ENOENT, step(FileStep::folder), path_not_found},
     {ENOENT, opening_file, file_not_found},
     {ENOTDIR, opening, path_not_found},

@@ -24,8 +24,9 @@ PipedText piped_text_of_locale();
 
 enum class Wakeup { input, hung_up, interrupted };
 
-// Sleeps in the kernel until fd is readable, a signal's wake-up pipe is, or a
-// signal interrupts (a window resize among them). Callers loop and look again.
+// Sleeps in the kernel until fd is readable or hung up, a signal's wake-up pipe
+// is readable, or a signal interrupts (a window resize among them). Callers
+// loop and look again; a pipe whose writer has gone may still hold bytes.
 Wakeup wait_for_input(int fd);
 
 // Whether fd has something to read right now.

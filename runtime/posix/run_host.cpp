@@ -3,6 +3,7 @@
 #include "runtime/run_host.hpp"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,13 +30,26 @@ void keep_standard_streams_taken() {
   }
 }
 
+// Whether the controlling terminal, if any, may be drawn on without stopping
+// the program: a background job that set the terminal's modes would be stopped
+// until it is brought to the foreground.
+bool terminal_is_in_our_foreground() {
+  const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (tty < 0) return true;  // none: nothing to stop on
+  const bool ours = tcgetpgrp(tty) == getpgrp();
+  close(tty);
+  return ours;
+}
+
 class PosixRun final : public RunHost {
  public:
-  // Piped keys need no screen: a terminal that cannot be drawn on leaves them
-  // headless, as if there were none.
+  // Piped keys need no screen: a terminal that cannot be drawn on, or that
+  // belongs to another job, leaves them headless, as if there were none.
   void connect(const Console& console) override {
-    terminal_ = Terminal::open(stdin_is_terminal_ ? IfUnusable::fail : IfUnusable::run_headless,
-                               &terminal_note_);
+    if (stdin_is_terminal_ || terminal_is_in_our_foreground()) {
+      terminal_ = Terminal::open(stdin_is_terminal_ ? IfUnusable::fail : IfUnusable::run_headless,
+                                 &terminal_note_);
+    }
     if (terminal_) display_ = terminal_.get();
     if (terminal_ && stdin_is_terminal_) {
       keys_ = terminal_->keys(console);
@@ -56,8 +70,14 @@ class PosixRun final : public RunHost {
     return terminal_ && stdin_is_terminal_ && stdout_is_terminal_;
   }
 
+  // Standard input may be a terminal that is not the controlling one (there is
+  // none): its keys typed ahead are thrown away all the same.
   void restore(const Console& final_picture) override {
-    if (terminal_) terminal_->restore(final_picture);
+    if (terminal_) {
+      terminal_->restore(final_picture);
+    } else if (stdin_is_terminal_) {
+      tcflush(STDIN_FILENO, TCIFLUSH);
+    }
     // Said once the terminal is back, so that nothing draws over it.
     if (!terminal_note_.empty()) write_standard_error(terminal_note_);
     terminal_note_.clear();

@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "runtime/fatal.hpp"
+#include "runtime/posix/terminal_signals.hpp"
+#include "runtime/posix/write_fully.hpp"
 
 namespace tavrel {
 namespace {
@@ -47,13 +49,36 @@ static_assert(std::atomic<CrashRestore>::is_always_lock_free);
 // the terminal back.
 alignas(16) char crash_stack[64 * 1024];
 
+std::atomic<int> stalled_write_fd{-1};
+std::atomic<bool> writes_silenced{false};
+std::atomic<bool> continued{false};
+int null_fd = -1;
+
+void wake_the_wait() {
+  if (wake_pipe[1] >= 0) {
+    [[maybe_unused]] ssize_t n = write(wake_pipe[1], "s", 1);
+  }
+}
+
+// Async-signal-safe: dup2 only.
+void silence_stalled_write() {
+  const int fd = stalled_write_fd.load();
+  if (fd >= 0 && null_fd >= 0 && dup2(null_fd, fd) == fd) writes_silenced.store(true);
+}
+
 extern "C" void note_signal(int signal_number) {
   const int saved_errno = errno;
   int expected = 0;
   arrived.compare_exchange_strong(expected, signal_number);
-  if (wake_pipe[1] >= 0) {
-    [[maybe_unused]] ssize_t n = write(wake_pipe[1], "s", 1);
-  }
+  silence_stalled_write();
+  wake_the_wait();
+  errno = saved_errno;
+}
+
+extern "C" void note_continue(int) {
+  const int saved_errno = errno;
+  continued.store(true);
+  wake_the_wait();
   errno = saved_errno;
 }
 
@@ -81,6 +106,10 @@ void install(int signal_number, OnSignal action) {
   sigaction(signal_number, &how, nullptr);
 }
 
+// A parent may start the program with some of these blocked; they would never
+// arrive.
+void unblock(const sigset_t& handled) { pthread_sigmask(SIG_UNBLOCK, &handled, nullptr); }
+
 void give_crashes_a_stack() {
   stack_t stack{};
   stack.ss_sp = crash_stack;
@@ -94,9 +123,25 @@ void install_signal_handlers() {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;
   }
+  if (null_fd < 0) null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   give_crashes_a_stack();
-  for (const auto& rule : signal_rules) install(rule.number, rule.action);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, OnSignal::end_run);
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const auto& rule : signal_rules) {
+    install(rule.number, rule.action);
+    sigaddset(&handled, rule.number);
+  }
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+    install(s, OnSignal::end_run);
+    sigaddset(&handled, s);
+  }
+  struct sigaction on_continue {};
+  sigemptyset(&on_continue.sa_mask);
+  on_continue.sa_handler = note_continue;
+  on_continue.sa_flags = SA_RESTART;  // nothing needs to wake for it but the key wait
+  sigaction(SIGCONT, &on_continue, nullptr);
+  sigaddset(&handled, SIGCONT);
+  unblock(handled);
 }
 
 int pending_signal() { return arrived.load(); }
@@ -108,5 +153,18 @@ void check_signals() {
 }
 
 void set_crash_restore(CrashRestore restore) { crash_restore.store(restore); }
+
+void begin_terminal_write(int fd) {
+  stalled_write_fd.store(fd);
+  // A signal that came just before found nothing to silence. A terminal that
+  // takes bytes now is still read, and is put back the ordinary way.
+  if (pending_signal() != 0 && !writable_now(fd)) silence_stalled_write();
+}
+
+void end_terminal_write() { stalled_write_fd.store(-1); }
+
+bool terminal_writes_silenced() { return writes_silenced.load(); }
+
+bool take_continued() { return continued.exchange(false); }
 
 }  // namespace tavrel

@@ -15,10 +15,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -32,6 +35,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/posix/host_keys.hpp"
 #include "runtime/posix/key_decoder.hpp"
+#include "runtime/posix/terminal_signals.hpp"
 #include "runtime/posix/terminal_type.hpp"
 #include "runtime/posix/write_fully.hpp"
 #include "runtime/signals.hpp"
@@ -363,20 +367,95 @@ void follow_shape(State& s, const Console& con) {
   s.shape_unsure = false;
 }
 
+// The bytes that put the terminal back, in room of their own: putting it back
+// is a closing step, so it allocates nothing and happens also when memory has
+// run out. The room holds 25 rows of 80 cells of up to three bytes each, and
+// the sequences that go before them.
+class RestoreBytes {
+ public:
+  void add(std::string_view bytes) {
+    const std::size_t n = std::min(bytes.size(), room_.size() - size_);
+    std::copy_n(bytes.data(), n, room_.data() + size_);
+    size_ += n;
+  }
+  std::string_view view() const { return {room_.data(), size_}; }
+
+ private:
+  std::array<char, 8192> room_{};
+  std::size_t size_ = 0;
+};
+
 // Rows 1 to the last that shows anything, each without its trailing blanks.
-std::string printed_picture(const State& s, const Console& con) {
+void print_picture(const State& s, const Console& con, RestoreBytes& out) {
   int last_row = 0;
   for (int r = 0; r < screen_rows; ++r) {
     if (!std::all_of(con.cells[r].begin(), con.cells[r].end(), shows_blank)) last_row = r + 1;
   }
-  std::string out;
   for (int r = 0; r < last_row; ++r) {
     const auto& row = con.cells[r];
     const auto end = std::find_if_not(row.rbegin(), row.rend(), shows_blank).base();
-    for (auto cell = row.begin(); cell != end; ++cell) out += s.glyphs[*cell].printed;
-    out += "\r\n";
+    for (auto cell = row.begin(); cell != end; ++cell) out.add(s.glyphs[*cell].printed);
+    out.add("\r\n");
   }
-  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Stops, and terminals that do not read
+// ---------------------------------------------------------------------------
+
+// After a stop and a continue the shell may have put its own modes and lines
+// on the terminal: the program's modes go back and the next draw is whole.
+void take_terminal_back(State& s) {
+  if (!take_continued()) return;
+  reset_prog_mode();
+  s.repaint = true;
+}
+
+// Names the descriptor that a signal ending the run may silence, for as long
+// as ncurses or the program writes to it.
+class TerminalWrite {
+ public:
+  explicit TerminalWrite(int fd) { begin_terminal_write(fd); }
+  ~TerminalWrite() { end_terminal_write(); }
+  TerminalWrite(const TerminalWrite&) = delete;
+  TerminalWrite& operator=(const TerminalWrite&) = delete;
+};
+
+constexpr std::chrono::milliseconds stalled_restore_time{1000};
+
+// As much of bytes as fd takes before the deadline; fd is non-blocking.
+void write_until(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(left.count()));
+  }
+}
+
+// A signal ended the run while the terminal did not take what was written, and
+// its descriptor now leads to /dev/null. What leaves full-screen mode, the
+// terminal's own modes and the picture go through the input descriptor, the
+// program's own open of the terminal, for as long as the terminal takes them
+// within a second.
+void restore_past_a_stalled_terminal(const State& s, const Console& final_picture) {
+  const int fd = fileno(s.in);
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  RestoreBytes out;
+  if (rescue.shape_changed.load()) out.add({rescue.shape_reset.data(), rescue.shape_reset_length});
+  out.add({rescue.leave.data(), rescue.leave_length});
+  print_picture(s, final_picture, out);
+  write_until(fd, out.view(), std::chrono::steady_clock::now() + stalled_restore_time);
+  if (rescue.have_modes) tcsetattr(fd, TCSANOW, &rescue.modes);
+  fcntl(fd, F_SETFL, flags);
 }
 
 }  // namespace
@@ -439,6 +518,8 @@ std::unique_ptr<Terminal> Terminal::open(IfUnusable if_unusable, std::string* no
 
   // The size comes from the terminal itself, not from LINES and COLUMNS.
   use_tioctl(TRUE);
+  // Setting up already sends the terminal its full-screen mode.
+  const TerminalWrite setting_up(tty);
   s->screen = newterm(term, s->out, s->in);
   if (!s->screen) raise_error(startup_initialization);
   set_term(s->screen);
@@ -470,13 +551,21 @@ void Terminal::restore(const Console& final_picture) {
   State& s = *state_;
   if (s.restored) return;
   s.restored = true;
-  endwin();
+  {
+    const TerminalWrite leaving(s.tty);
+    endwin();
+  }
   disarm_rescue();
-  std::string out;
-  if (s.shown_look != CursorLook::terminal_own) out += s.shapes.reset;
-  out += printed_picture(s, final_picture);
-  write_fully(s.tty, out);
-  tcflush(s.tty, TCIFLUSH);
+  if (terminal_writes_silenced()) {
+    restore_past_a_stalled_terminal(s, final_picture);
+  } else {
+    RestoreBytes out;
+    if (s.shown_look != CursorLook::terminal_own) out.add(s.shapes.reset);
+    print_picture(s, final_picture, out);
+    const TerminalWrite printing(s.tty);
+    write_fully(s.tty, out.view());
+  }
+  tcflush(fileno(s.in), TCIFLUSH);
   pthread_sigmask(SIG_SETMASK, &s.mask_before, nullptr);
 }
 
@@ -487,14 +576,18 @@ void Terminal::restore(const Console& final_picture) {
 void Terminal::show(const Console& con) {
   State& s = *state_;
   if (s.restored) return;
+  take_terminal_back(s);
   follow_terminal_size(s);
   draw_picture(s, con);
   place_cursor(s, con);
   if (s.repaint) clearok(curscr, TRUE);
   s.repaint = false;
   wnoutrefresh(stdscr);
-  doupdate();
-  follow_shape(s, con);
+  {
+    const TerminalWrite drawing(s.tty);
+    doupdate();
+    follow_shape(s, con);
+  }
   s.last_shown = con;
   s.throttle.drawn(DrawThrottle::Clock::now());
 }
@@ -521,9 +614,9 @@ class TerminalKeys final : public KeySource {
       if (auto key = poll_key()) return *key;
       terminal_.show(con_);
       if (wait_for_input(terminal_.state_->tty) == Wakeup::hung_up) {
-        // The terminal has gone away: no key will ever come.
+        // The terminal has gone away, whether or not its SIGHUP comes.
         check_signals();
-        end_keys_ran_out();
+        end_on_signal(SIGHUP);
       }
     }
   }

@@ -3,8 +3,10 @@
 // streams and signals. Nothing may be lost, nothing may hang.
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -310,8 +312,10 @@ TEST(Faults, SignalDuringALargeConversionClosesTheFiles) {
 }
 
 // The records of a large source, then a sparse tail of zeros: large enough to
-// be cut while it is read, quick to make. The output must show that the cut
-// came during the conversion: what was read by then, and no more.
+// be cut while it is read, quick to make. Once the output has bytes, more of
+// the source has been read than the cut leaves of it: the run is no success,
+// and the output shows that the cut came during the conversion: what was read
+// by then, and no more.
 TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
   TempFolder folder;
   const std::string head = big_csv(3 << 20);
@@ -325,7 +329,7 @@ TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
     while (std::chrono::steady_clock::now() < deadline) {
       const auto size = fs::file_size(folder / "OUT.TXT", ec);
       if (!ec && size > 0) {
-        cut_while_converting = truncate((folder / "data.csv").c_str(), 3 << 20) == 0;
+        cut_while_converting = truncate((folder / "data.csv").c_str(), 4096) == 0;
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -334,7 +338,8 @@ TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
   const auto r = run_keys(folder, "\rdata.csv\rout.txt\r");
   shrink.join();
   ASSERT_TRUE(cut_while_converting) << "the output never had a block";
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 57) << r.out;
+  EXPECT_TRUE(reported(r, "Device I/O error")) << r.out;
 
   // The converted records, then as many zeros as were read of the tail.
   const std::string records = convert_reference(head);
@@ -344,6 +349,39 @@ TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
   const std::size_t from_head = std::min(written.size(), records.size());
   EXPECT_TRUE(written.compare(0, from_head, records, 0, from_head) == 0);
   EXPECT_EQ(written.find_first_not_of('\0', from_head), std::string::npos);
+}
+
+// /proc seen through drive C: in a mount namespace of the child's own: its
+// mem cannot be read at the start, and its other files have a length of 0
+// whatever they hold.
+void proc_in_folder() {
+  if (unshare(CLONE_NEWNS) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || mkdir("p", 0755) != 0 ||
+      mount("/proc", "p", nullptr, MS_BIND, nullptr) != 0) {
+    _exit(125);
+  }
+}
+
+TEST(Faults, SourceThatCannotBeReadLeavesTheOldOutputAsItWas) {
+  struct Case {
+    const char* source;
+    int code;
+    bool old_output_kept;
+  };
+  for (const Case c : {Case{"p\\self\\mem", 57, true}, Case{"p\\version", 0, false}}) {
+    SCOPED_TRACE(c.source);
+    TempFolder folder;
+    folder.write("OLD.TXT", "the old output\r\n");
+    const auto r = run_keys(folder, std::string("\r") + c.source + "\rold.txt\r", proc_in_folder);
+    ASSERT_NE(r.exit_code, 125) << "no mount namespace to be had";
+    EXPECT_EQ(r.exit_code, c.code) << r.out;
+    if (c.old_output_kept) {
+      EXPECT_TRUE(reported(r, "Device I/O error")) << r.out;
+      EXPECT_EQ(folder.read("OLD.TXT"), "the old output\r\n");
+    } else {
+      EXPECT_TRUE(folder.read("OLD.TXT").starts_with("Linux version")) << folder.read("OLD.TXT");
+    }
+  }
 }
 
 }  // namespace
