@@ -1,8 +1,10 @@
 // One output's block writes. Overlapped, the file table fills one buffer while
-// the writer thread writes the other, and the hand-off is one atomic word that
-// each side sleeps on (a futex): at 1 MiB blocks a wake-up costs a few
-// microseconds against the quarter millisecond a block takes to write, so a
-// spin before the sleep would only take the core from the other side.
+// the writer thread writes the other, and the hand-off is one word under a mutex
+// that each side sleeps on with a condition variable, which goes to sleep at
+// once: at 1 MiB blocks a wake-up costs a few microseconds against the quarter
+// millisecond a block takes to write, so a spin before the sleep (as the
+// standard library's atomic wait does, with sched_yield) only takes the core
+// from the other side.
 #include "runtime/block_writer.hpp"
 
 #include <utility>
@@ -18,8 +20,7 @@ BlockWriter::BlockWriter(const SystemCalls& calls, const HostHandle& fd, bool cu
 BlockWriter::~BlockWriter() {
   if (!thread_) return;
   wait_idle();
-  phase_.store(stopping, std::memory_order_release);
-  phase_.notify_one();
+  change_to(stopping);
   thread_->join();
 }
 
@@ -27,8 +28,7 @@ HostError BlockWriter::hand_over(std::span<const std::uint8_t> block) {
   if (HostError failure = wait_idle()) return failure;
   if (!thread_) return failure_ = write_block(block);
   block_ = block;
-  phase_.store(holding, std::memory_order_release);
-  phase_.notify_one();
+  change_to(holding);
   return 0;
 }
 
@@ -39,11 +39,18 @@ HostError BlockWriter::wait_idle() {
 
 // The phase once it is no longer `from`, or at once when it is not.
 BlockWriter::Phase BlockWriter::await_change(Phase from) {
-  int now = from;
-  while ((now = phase_.load(std::memory_order_acquire)) == from) {
-    phase_.wait(from, std::memory_order_acquire);
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this, from] { return phase_ != from; });
+  return phase_;
+}
+
+// Only one side ever waits at a time, for the other's change.
+void BlockWriter::change_to(Phase to) {
+  {
+    const std::lock_guard lock(mutex_);
+    phase_ = to;
   }
-  return static_cast<Phase>(now);
+  changed_.notify_one();
 }
 
 // The destructor asks to stop only once the thread is idle, so a block handed
@@ -51,8 +58,7 @@ BlockWriter::Phase BlockWriter::await_change(Phase from) {
 void BlockWriter::run() {
   while (await_change(idle) == holding) {
     if (failure_ == 0) failure_ = write_block(block_);
-    phase_.store(idle, std::memory_order_release);
-    phase_.notify_one();
+    change_to(idle);
   }
 }
 

@@ -4,8 +4,9 @@
 // raise from the main thread.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
@@ -49,13 +50,16 @@ class BlockWriter {
   enum Phase : int { idle, holding, stopping };
 
   Phase await_change(Phase from);
+  void change_to(Phase to);
   void run();
   HostError write_block(std::span<const std::uint8_t> block);
 
   const SystemCalls& calls_;
   const HostHandle& fd_;
-  std::atomic<int> phase_{idle};
-  // Both are published by the store to phase_ that passes the block on.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Phase phase_ = idle;  // under mutex_
+  // Both are published by the change of phase_ that passes the block on.
   std::span<const std::uint8_t> block_;
   HostError failure_ = 0;  // the failure of the first failed write; nothing is written after it
   bool cut_pending_;       // the writing side's own
