@@ -38,13 +38,14 @@ struct OpenFile {
   HostHandle fd;
   std::string full_name;  // as opened: a second open for output compares it byte for byte
   FileIdentity identity;  // ... and then this, so that no other name gets past
-  std::unique_ptr<std::uint8_t[]> buffer;           // the one being filled or read
-  std::size_t capacity;                             // of the buffer: block_size, or less
-  std::int64_t length_at_open;                      // input: what the buffer was sized to
-  std::unique_ptr<std::uint8_t[]> spare = nullptr;  // output: the one a writer thread may hold
-  std::size_t held = 0;                             // bytes in the buffer
-  std::size_t next = 0;                             // input: the next byte to deliver
-  bool end_flag = false;                            // input: nothing left to deliver; stays set
+  std::unique_ptr<std::uint8_t[]> buffer;            // the one being filled or read
+  std::size_t capacity;                              // of the buffer: block_size, or less
+  std::int64_t length_at_open;                       // input: what the buffer was sized to
+  std::unique_ptr<std::uint8_t[]> spare = nullptr;   // output: the one a writer thread may hold
+  std::unique_ptr<std::uint8_t[]> spare2 = nullptr;  // ... and the one handed over before
+  std::size_t held = 0;                              // bytes in the buffer
+  std::size_t next = 0;                              // input: the next byte to deliver
+  bool end_flag = false;                             // input: nothing left to deliver; stays set
   bool physical_end = false;  // input: a read gave no bytes, so none is tried again
   // Output: owns the pending truncation. Last, so that it is stopped before the
   // buffers and the descriptor it uses go.
@@ -115,14 +116,17 @@ struct FileTable::State {
 
   // The buffer goes to the writer, which applies the pending truncation first,
   // so an existing file is replaced and never partly overwritten. Overlapped,
-  // filling goes on in the buffer the writer thread has finished with, and a
-  // failed write of an earlier block is raised here, before anything more is
-  // handed over.
+  // filling goes on in the buffer handed over two hand-offs ago, which the
+  // writer thread has finished with by then, and a failed write of an earlier
+  // block is raised here, before anything more is handed over.
   void hand_over(int number, OpenFile& file) {
     if (HostError error = file.writer->hand_over({file.buffer.get(), file.held})) {
       fail(number, error, FileStep::write);
     }
-    if (file.writer->overlapped()) std::swap(file.buffer, file.spare);
+    if (file.writer->overlapped()) {
+      std::swap(file.buffer, file.spare);
+      std::swap(file.spare, file.spare2);
+    }
     file.held = 0;
   }
 
@@ -152,7 +156,8 @@ struct FileTable::State {
     OpenFile& file = *files[number];
     if (overlapped) {
       file.spare = new_buffer(file.capacity);
-      if (!file.spare) fail_to_start(number);
+      file.spare2 = new_buffer(file.capacity);
+      if (!file.spare || !file.spare2) fail_to_start(number);
     }
     try {
       file.writer = std::make_unique<BlockWriter>(calls, file.fd, cut_first, overlapped);
@@ -220,7 +225,7 @@ FileTable::FileTable(const std::string& drive_c_folder, BlockWriting writing,
 // Without close_all_files the partly filled buffers are dropped, as they always
 // were. A block already handed to a writer is finished first: the program went
 // on as if it were on disk, and a write under way cannot be taken back anyway,
-// so the file keeps a true prefix of what was written. That wait is one block.
+// so the file keeps a true prefix of what was written. That wait is two blocks at most.
 FileTable::~FileTable() = default;
 
 bool FileTable::is_open(int number) const {
