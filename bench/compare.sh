@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the whole program against the usual shell tools on one page-cached CSV.
 #
-#   bench/compare.sh SIZE_MB        (1 MB = 2^20 bytes)
+#   bench/compare.sh SIZE_MB        (1 MB = 2^20 bytes; 4K, 64K: KiB, for short sources)
 #
 # Generates a CSV of that size (quoted fields holding commas and doubled quotes,
 # numbers, dates, CR LF), reads it into the page cache, then runs tavrel
@@ -11,6 +11,10 @@
 # ratios against the peers taken round by round, peak memory and the CPU time
 # of a tavrel that waits at a field. tavrel's output must equal python's.
 #
+# For short sources (4K, 64K) the start of each command counts: tavrel's rounds
+# include the printf and the setsid that run it headless, which take about as
+# long as a dd of 4 KiB, so its ratios there are higher than the program's own.
+#
 # Environment: TAVREL (the program; default build-bench/app/tavrel, else the
 # engine driver build-bench/bench/convert_driver), RUNS, TOOLS (a subset, tavrel
 # first; default "tavrel tr sed python cat dd"), WORK (a folder to use, on the
@@ -19,7 +23,12 @@
 set -euo pipefail
 export LC_ALL=C
 
-size_mb=${1:?usage: compare.sh SIZE_MB}
+size_arg=${1:?usage: compare.sh SIZE_MB}
+case $size_arg in
+  *K) size_bytes=$(( ${size_arg%K} << 10 )) ;;
+  *) size_bytes=$(( size_arg << 20 )) ;;
+esac
+size_mb=$(awk -v b="$size_bytes" 'BEGIN { printf "%g", b / 1048576 }')
 runs=${RUNS:-5}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build-bench}
@@ -43,9 +52,9 @@ cd "$work"
 
 # A few MB of varied records, repeated to the size asked for: realistic bytes
 # without spending minutes in the generator.
-python3 - "$size_mb" <<'EOF'
+python3 - "$size_bytes" <<'EOF'
 import random, sys
-size = int(sys.argv[1]) << 20
+size = int(sys.argv[1])
 rng = random.Random(7)
 names = ['Smith, John', "O'Neil, Mary", 'Lee', 'Garcia, Ana', 'Brown "Bud"', 'Nguyen, T.']
 streets = ['12 Main St, Apt 4', 'Old Mill Road', '5th Ave', 'Rue de la Paix, 3', 'Hauptstrasse 1']
@@ -143,7 +152,7 @@ has() { [[ " ${tools[*]} " == *" $1 "* ]]; }
 
 where=$(stat -f -c %T .)
 cpus=$([ ${#pin[@]} -gt 0 ] && echo "one CPU (${pin[*]})" || echo "$(nproc) CPUs")
-echo "$size_mb MB CSV (1 MB = 2^20 bytes), page-cached, on $where, $cpus; median of $runs interleaved runs"
+echo "$size_arg CSV ($size_mb MB, 1 MB = 2^20 bytes), page-cached, on $where, $cpus; median of $runs interleaved runs"
 echo "program: $program"
 echo
 echo "| command | median s | MB/s | time / tavrel's |"
@@ -160,10 +169,10 @@ echo "tavrel waiting at a field: $idle_ticks clock ticks of CPU in 2 s"
 echo
 echo "Ratios, median over the rounds (goals in brackets):"
 if [ ${#pin[@]} -gt 0 ]; then
-  has dd && echo "  tavrel / dd bs=1M, same CPU: $(ratio tavrel dd) (at most 1.2)"
+  has dd && echo "  tavrel / dd bs=1M, same CPU: $(ratio tavrel dd) (at most 1.05)"
 else
-  has cat && echo "  tavrel / cat: $(ratio tavrel cat) (at most 1.1 on ext4, 1.05 on tmpfs)"
-  has dd && echo "  tavrel / dd bs=1M: $(ratio tavrel dd)"
-  has tr && echo "  tr / tavrel: $(ratio tr tavrel) (at least 4)"
+  has cat && echo "  tavrel / cat: $(ratio tavrel cat) (at most 1.0 for large sources)"
+  has dd && echo "  tavrel / dd bs=1M: $(ratio tavrel dd) (at most 1.3 for short sources)"
+  has tr && echo "  tr / tavrel: $(ratio tr tavrel)"
 fi
 echo "  peak RSS: $rss_kib KiB (under 16384); CPU while waiting at a field: $idle_ticks ticks (0)"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "convert/cpu_support.hpp"
 #include "convert/kernel_parts.hpp"
 
 namespace tavrel {
@@ -26,9 +27,9 @@ KernelResult convert_block_portable(std::span<const std::uint8_t> in, std::span<
   return up_to_end_mark(in, out, kernel_parts::translate_portable);
 }
 
-// Only ever reached through the list, which holds it only where the CPU can run it.
-// Its own pass finds the end mark in all but the last few bytes, or the few
-// around it, and the frame finishes those with the reference.
+// These two are only ever reached through the list, which holds each only where
+// the CPU and the system can run it. The AVX2 pass finds the end mark in all but the last few
+// bytes, or the few around it, and the frame finishes those with the reference.
 KernelResult convert_block_avx2(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   const std::size_t room = std::min(in.size(), out.size());
   const auto bulk = kernel_parts::translate_avx2(in.data(), room, out.data());
@@ -38,19 +39,18 @@ KernelResult convert_block_avx2(std::span<const std::uint8_t> in, std::span<std:
   return {bulk.taken + rest.taken, bulk.written + rest.written, rest.stopped_at_1Ah};
 }
 
-bool cpu_has_avx2() {
-#if defined(__x86_64__) || defined(__i386__)
-  return kernel_parts::avx2_built() && __builtin_cpu_supports("avx2") &&
-         __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
+KernelResult convert_block_avx512(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+  return kernel_parts::translate_avx512(in.data(), std::min(in.size(), out.size()), out.data());
 }
 
 std::vector<KernelChoice> find_usable_kernels() {
   std::vector<KernelChoice> kernels{{"scalar", convert_block_scalar},
                                     {"portable", convert_block_portable}};
-  if (cpu_has_avx2()) kernels.push_back({"avx2", convert_block_avx2});
+  const CpuSupport& cpu = cpu_support();
+  if (kernel_parts::avx2_built() && cpu.avx2) kernels.push_back({"avx2", convert_block_avx2});
+  if (kernel_parts::avx512_built() && cpu.avx512_vbmi2) {
+    kernels.push_back({"avx512", convert_block_avx512});
+  }
   return kernels;
 }
 

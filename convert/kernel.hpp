@@ -37,7 +37,8 @@ struct KernelChoice {
 
 // The kernels this machine can run, the reference first and the fastest last:
 // "scalar"; "portable", laid out so that the compiler vectorises the runs without
-// quotes; and "avx2", 32 bytes a step, where the CPU has it.
+// quotes; "avx2", 32 bytes a step, and "avx512" (VBMI2), 64 bytes a step,
+// where the CPU and the operating system have them.
 std::span<const KernelChoice> usable_kernels();
 
 // The fastest usable kernel.

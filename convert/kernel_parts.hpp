@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/kernel.hpp"
+
 namespace tavrel::kernel_parts {
 
 // Each translates n bytes from in to out (room for n bytes) and returns how many
@@ -25,5 +27,11 @@ Stretch translate_avx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
 
 // Whether this build has an AVX2 translation at all (it is x86 code).
 bool avx2_built();
+
+// The whole kernel in one pass, the end mark and the last few bytes included.
+KernelResult translate_avx512(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+
+// Whether this build has the AVX-512 VBMI2 translation (x86-64 code).
+bool avx512_built();
 
 }  // namespace tavrel::kernel_parts

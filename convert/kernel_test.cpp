@@ -54,6 +54,21 @@ TEST(Kernel, TheReferenceAndAVectorisedVersionAreAvailable) {
   EXPECT_EQ(kernels.front().name, "scalar");
 }
 
+// The list against the compiler's own reading of the CPU and the system: every
+// kernel this machine can run is in it, and so runs in every test here.
+TEST(Kernel, EveryKernelThisMachineCanRunIsListed) {
+  std::vector<std::string_view> names;
+  for (const auto& kernel : usable_kernels()) names.push_back(kernel.name);
+  std::vector<std::string_view> expected{"scalar", "portable"};
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) expected.push_back("avx2");
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2")) {
+    expected.push_back("avx512");
+  }
+#endif
+  EXPECT_EQ(names, expected);
+}
+
 TEST(Kernel, KnownSources) {
   struct Case {
     std::string_view source;

@@ -1,10 +1,14 @@
 // One output's block writes. Overlapped, the file table fills one buffer while
-// the writer thread writes the other, and the hand-off is one atomic word that
-// each side sleeps on (a futex): at 1 MiB blocks a wake-up costs a few
-// microseconds against the quarter millisecond a block takes to write, so a
-// spin before the sleep would only take the core from the other side.
+// the writer thread writes the others, and the hand-off is a queue of two blocks
+// under a mutex that each side sleeps on with a condition variable, which goes
+// to sleep at once (the standard library's atomic wait spins with sched_yield
+// first, taking the core from the other side). With two blocks in flight the
+// thread finds the next one waiting when it is done with one, instead of
+// waiting for the main thread to wake up and hand it over: that took a fifth
+// off a 1 GiB run on ext4 (see bench/RESULTS.md).
 #include "runtime/block_writer.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace tavrel {
@@ -18,41 +22,52 @@ BlockWriter::BlockWriter(const SystemCalls& calls, const HostHandle& fd, bool cu
 BlockWriter::~BlockWriter() {
   if (!thread_) return;
   wait_idle();
-  phase_.store(stopping, std::memory_order_release);
-  phase_.notify_one();
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_one();
   thread_->join();
 }
 
 HostError BlockWriter::hand_over(std::span<const std::uint8_t> block) {
-  if (HostError failure = wait_idle()) return failure;
-  if (!thread_) return failure_ = write_block(block);
-  block_ = block;
-  phase_.store(holding, std::memory_order_release);
-  phase_.notify_one();
+  if (!thread_) {
+    if (failure_ == 0) failure_ = write_block(block);
+    return failure_;
+  }
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queued_ < in_flight || failure_ != 0; });
+    if (failure_ != 0) return failure_;
+    queue_[queued_++] = block;
+  }
+  // At most one side waits at a time, for the other.
+  changed_.notify_one();
   return 0;
 }
 
 HostError BlockWriter::wait_idle() {
-  if (thread_) await_change(holding);
+  std::unique_lock lock(mutex_);
+  if (thread_) changed_.wait(lock, [this] { return queued_ == 0; });
   return failure_;
 }
 
-// The phase once it is no longer `from`, or at once when it is not.
-BlockWriter::Phase BlockWriter::await_change(Phase from) {
-  int now = from;
-  while ((now = phase_.load(std::memory_order_acquire)) == from) {
-    phase_.wait(from, std::memory_order_acquire);
-  }
-  return static_cast<Phase>(now);
-}
-
-// The destructor asks to stop only once the thread is idle, so a block handed
+// The destructor asks to stop only once the queue is empty, so a block handed
 // over is always written: the caller went on as if it were on disk.
 void BlockWriter::run() {
-  while (await_change(idle) == holding) {
-    if (failure_ == 0) failure_ = write_block(block_);
-    phase_.store(idle, std::memory_order_release);
-    phase_.notify_one();
+  std::unique_lock lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [this] { return queued_ > 0 || stopping_; });
+    if (queued_ == 0) return;
+    const auto block = queue_[0];
+    const bool write = failure_ == 0;
+    lock.unlock();
+    const HostError error = write ? write_block(block) : 0;
+    lock.lock();
+    if (failure_ == 0) failure_ = error;
+    std::shift_left(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(queued_), 1);
+    --queued_;
+    changed_.notify_one();
   }
 }
 

@@ -4,8 +4,10 @@
 // raise from the main thread.
 #pragma once
 
-#include <atomic>
+#include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
@@ -24,7 +26,7 @@ class BlockWriter {
   // std::system_error when no thread can be had. The descriptor must stay where
   // it is and open for as long as this writer lives.
   BlockWriter(const SystemCalls& calls, const HostHandle& fd, bool cut_first, bool overlapped);
-  // Finishes the block it was handed, if any, writes nothing else, then stops.
+  // Finishes the blocks it was handed, if any, writes nothing else, then stops.
   ~BlockWriter();
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
@@ -33,30 +35,35 @@ class BlockWriter {
   // so that the caller must fill another buffer meanwhile.
   bool overlapped() const { return thread_.has_value(); }
 
-  // Waits until the block handed over before is on disk, then takes this one:
-  // in line it is written before this returns, overlapped its bytes must stay
-  // put until the next hand-off or wait. The first block, even an empty one,
-  // makes the cut. Gives the errno of an
-  // earlier failed write instead (in line: of this one), and then takes nothing.
+  // Overlapped, up to this many blocks are handed over and not yet on disk, so
+  // that the thread finds the next block waiting when it is done with one.
+  static constexpr std::size_t in_flight = 2;
+
+  // Waits until fewer than in_flight blocks handed over before are still to be
+  // written, then takes this one: in line it is written before this returns,
+  // overlapped its bytes must stay put until in_flight more hand-offs or a
+  // wait. The first block, even an empty one, makes the cut. Gives the errno of
+  // an earlier failed write instead (in line: of this one), and then takes
+  // nothing.
   HostError hand_over(std::span<const std::uint8_t> block);
   // Waits until every block handed over is on disk; the errno of a failed
   // write, or 0.
   HostError wait_idle();
 
  private:
-  // Who holds the block: the caller fills while idle, the thread writes while
-  // holding. Only the caller leaves idle, only the thread leaves holding.
-  enum Phase : int { idle, holding, stopping };
-
-  Phase await_change(Phase from);
   void run();
   HostError write_block(std::span<const std::uint8_t> block);
 
   const SystemCalls& calls_;
   const HostHandle& fd_;
-  std::atomic<int> phase_{idle};
-  // Both are published by the store to phase_ that passes the block on.
-  std::span<const std::uint8_t> block_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Under mutex_: the blocks handed over and not yet written, oldest first, and
+  // whether the thread is to stop once they are. The queue is published with
+  // the blocks in it; the thread takes the oldest out only once it is written.
+  std::array<std::span<const std::uint8_t>, in_flight> queue_{};
+  std::size_t queued_ = 0;
+  bool stopping_ = false;
   HostError failure_ = 0;  // the failure of the first failed write; nothing is written after it
   bool cut_pending_;       // the writing side's own
   std::optional<std::thread> thread_;  // last, so that it starts with everything above in place

@@ -26,6 +26,10 @@ const std::size_t block_size = std::size_t{1} << 20;
 
 namespace {
 
+// The smallest buffer: one page. Fresh pages cost more than a copy of them, so a
+// small source gets a buffer its own size instead of a full block.
+constexpr std::size_t page_size = 4096;
+
 constexpr int highest_number = 255;
 constexpr std::uint8_t end_mark = 0x1A;
 
@@ -34,11 +38,14 @@ struct OpenFile {
   HostHandle fd;
   std::string full_name;  // as opened: a second open for output compares it byte for byte
   FileIdentity identity;  // ... and then this, so that no other name gets past
-  std::unique_ptr<std::uint8_t[]> buffer;           // the one being filled or read
-  std::unique_ptr<std::uint8_t[]> spare = nullptr;  // output: the one a writer thread may hold
-  std::size_t held = 0;                             // bytes in the buffer
-  std::size_t next = 0;                             // input: the next byte to deliver
-  bool end_flag = false;                            // input: nothing left to deliver; stays set
+  std::unique_ptr<std::uint8_t[]> buffer;            // the one being filled or read
+  std::size_t capacity;                              // of the buffer: block_size, or less
+  std::int64_t length_at_open;                       // input: what the buffer was sized to
+  std::unique_ptr<std::uint8_t[]> spare = nullptr;   // output: the one a writer thread may hold
+  std::unique_ptr<std::uint8_t[]> spare2 = nullptr;  // ... and the one handed over before
+  std::size_t held = 0;                              // bytes in the buffer
+  std::size_t next = 0;                              // input: the next byte to deliver
+  bool end_flag = false;                             // input: nothing left to deliver; stays set
   bool physical_end = false;        // input: a read gave no bytes, so none is tried again
   std::uint64_t bytes_read = 0;     // input: by every read so far
   std::int64_t longest_length = 0;  // input: the most any length request gave
@@ -48,9 +55,18 @@ struct OpenFile {
   std::unique_ptr<BlockWriter> writer = nullptr;
 };
 
-// One block buffer, or none when memory has run out.
-std::unique_ptr<std::uint8_t[]> new_buffer() {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[block_size]);
+// A buffer of `size` bytes, or none when memory has run out.
+std::unique_ptr<std::uint8_t[]> new_buffer(std::size_t size = block_size) {
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
+}
+
+// A buffer that holds `length` bytes and one more, in whole pages, up to a block:
+// the one more lets a single read reach the end of a file of that length, and
+// a read that fills the buffer says that the file has grown since.
+std::size_t buffer_size_for(std::int64_t length) {
+  if (length < 0 || static_cast<std::uint64_t>(length) >= block_size) return block_size;
+  const std::size_t pages = static_cast<std::size_t>(length) / page_size + 1;
+  return pages * page_size;
 }
 
 bool valid_number(int number) { return number >= 1 && number <= highest_number; }
@@ -60,12 +76,14 @@ bool valid_number(int number) { return number >= 1 && number <= highest_number; 
 struct FileTable::State {
   const SystemCalls& calls;
   HostFolder drive_c;
-  bool overlap_writes;                                            // outputs get a writer thread
+  BlockWriting writing;
+  bool overlap_writes;  // outputs longer than a block get a writer thread
   std::array<std::optional<OpenFile>, highest_number + 1> files;  // [0] is never used
 
   State(const std::string& folder, BlockWriting writing, const SystemCalls& host_calls)
       : calls(host_calls),
         drive_c(folder, host_calls),
+        writing(writing),
         overlap_writes(
             writing == BlockWriting::overlapped ||
             (writing == BlockWriting::by_usable_cpus && writer_thread_can_overlap(host_calls))) {}
@@ -91,7 +109,8 @@ struct FileTable::State {
 
   void refill(int number, OpenFile& file) {
     if (file.physical_end) return;
-    const auto got = read_some(calls, file.fd, {file.buffer.get(), block_size});
+    if (file.held == file.capacity) grow(number, file);
+    const auto got = read_some(calls, file.fd, {file.buffer.get(), file.capacity});
     if (got.error) fail(number, got.error, FileStep::read);
     file.held = got.bytes;
     file.next = 0;
@@ -115,16 +134,33 @@ struct FileTable::State {
 
   // The buffer goes to the writer, which applies the pending truncation first,
   // so an existing file is replaced and never partly overwritten. Overlapped,
-  // filling goes on in the buffer the writer thread has finished with, and a
-  // failed write of an earlier block is raised here, before anything more is
-  // handed over.
+  // filling goes on in the buffer handed over two hand-offs ago, which the
+  // writer thread has finished with by then, and a failed write of an earlier
+  // block is raised here, before anything more is handed over.
   void hand_over(int number, OpenFile& file) {
     if (HostError error = file.writer->hand_over({file.buffer.get(), file.held})) {
       fail(number, error, FileStep::write);
     }
-    if (file.writer->overlapped()) std::swap(file.buffer, file.spare);
+    if (file.writer->overlapped()) {
+      std::swap(file.buffer, file.spare);
+      std::swap(file.spare, file.spare2);
+    }
     file.held = 0;
     file.cut_pending = false;
+  }
+
+  // A buffer sized to a file that turned out longer becomes a full block. An
+  // output's bytes move along, so that its blocks go out exactly where a full
+  // block buffer would have sent them.
+  void grow(int number, OpenFile& file) {
+    if (file.capacity == block_size) return;
+    std::unique_ptr<std::uint8_t[]> bigger = new_buffer();
+    if (!bigger) fail_to_start(number);
+    std::memcpy(bigger.get(), file.buffer.get() + file.next, file.held - file.next);
+    file.held -= file.next;
+    file.next = 0;
+    file.buffer = std::move(bigger);
+    file.capacity = block_size;
   }
 
   // Everything written so far is on disk afterwards, or its failure raised.
@@ -135,14 +171,15 @@ struct FileTable::State {
 
   // The writer refers to the descriptor in its slot, so it starts only once the
   // file has its place in the table.
-  void start_writer(int number, bool cut_first) {
+  void start_writer(int number, bool cut_first, bool overlapped) {
     OpenFile& file = *files[number];
-    if (overlap_writes) {
-      file.spare = new_buffer();
-      if (!file.spare) fail_to_start(number);
+    if (overlapped) {
+      file.spare = new_buffer(file.capacity);
+      file.spare2 = new_buffer(file.capacity);
+      if (!file.spare || !file.spare2) fail_to_start(number);
     }
     try {
-      file.writer = std::make_unique<BlockWriter>(calls, file.fd, cut_first, overlap_writes);
+      file.writer = std::make_unique<BlockWriter>(calls, file.fd, cut_first, overlapped);
     } catch (const std::system_error&) {
       fail_to_start(number);
     }
@@ -151,6 +188,43 @@ struct FileTable::State {
   [[noreturn]] void fail_to_start(int number) {
     files[number].reset();
     raise_error(out_of_memory);
+  }
+
+  // The longest open source as it was opened, -1 for none: a conversion writes
+  // no more than it reads.
+  std::int64_t longest_source() const {
+    std::int64_t longest = -1;
+    for (const auto& file : files) {
+      if (file && file->mode == FileMode::sequential_input) {
+        longest = std::max(longest, file->length_at_open);
+      }
+    }
+    return longest;
+  }
+
+  // An input's buffer holds the whole of a short source. An output's holds what
+  // the longest source converts to and is written in line, since a writer thread
+  // costs more to start than one block takes to write; with no source open, or
+  // one longer than a block, it is a full block, overlapped where the table says.
+  // Asked to overlap every output, the table gives each one full blocks.
+  struct Buffering {
+    std::size_t capacity;
+    bool overlapped;
+    std::int64_t length = -1;  // input: the file's length now
+  };
+
+  Buffering buffering_for(FileMode mode, const HostHandle& fd) const {
+    if (mode == FileMode::sequential_input) {
+      const auto length = length_of(calls, fd);
+      if (length.error) raise_host_error(length.error, FileStep::position);
+      return {buffer_size_for(length.bytes), false, length.bytes};
+    }
+    if (writing == BlockWriting::overlapped) return {block_size, true};
+    const std::int64_t longest = longest_source();
+    if (longest < 0 || static_cast<std::uint64_t>(longest) > block_size) {
+      return {block_size, overlap_writes};
+    }
+    return {buffer_size_for(longest), false};
   }
 
   void refuse_same_file(std::string_view full, const FileIdentity* identity) const {
@@ -170,7 +244,7 @@ FileTable::FileTable(const std::string& drive_c_folder, BlockWriting writing,
 // Without close_all_files the partly filled buffers are dropped, as they always
 // were. A block already handed to a writer is finished first: the program went
 // on as if it were on disk, and a write under way cannot be taken back anyway,
-// so the file keeps a true prefix of what was written. That wait is one block.
+// so the file keeps a true prefix of what was written. That wait is two blocks at most.
 FileTable::~FileTable() = default;
 
 bool FileTable::is_open(int number) const {
@@ -195,13 +269,19 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   }
   if (!output) advise_sequential(state_->calls, host.fd);
 
-  std::unique_ptr<std::uint8_t[]> buffer = new_buffer();
+  const auto buffering = state_->buffering_for(mode, host.fd);
+  std::unique_ptr<std::uint8_t[]> buffer = new_buffer(buffering.capacity);
   if (!buffer) raise_error(out_of_memory);
-  state_->files[number] =
-      OpenFile{mode, std::move(host.fd), std::move(full), host.identity, std::move(buffer)};
+  state_->files[number] = OpenFile{mode,
+                                   std::move(host.fd),
+                                   std::move(full),
+                                   host.identity,
+                                   std::move(buffer),
+                                   buffering.capacity,
+                                   buffering.length};
   if (output) {
     state_->files[number]->cut_pending = !host.created;
-    state_->start_writer(number, !host.created);
+    state_->start_writer(number, !host.created, buffering.overlapped);
   }
 }
 
@@ -251,13 +331,14 @@ std::span<std::uint8_t> FileTable::output_room(int number) {
   OpenFile& file = state_->opened(number, FileMode::sequential_output);
   // Only a byte that finds the buffer full sends it out: a buffer that is
   // exactly full stays in memory until then, or until the close.
+  if (file.held == file.capacity) state_->grow(number, file);
   if (file.held == block_size) state_->hand_over(number, file);
-  return {file.buffer.get() + file.held, block_size - file.held};
+  return {file.buffer.get() + file.held, file.capacity - file.held};
 }
 
 void FileTable::commit(int number, std::size_t count) {
   OpenFile& file = state_->opened(number, FileMode::sequential_output);
-  if (count > block_size - file.held) raise_error(illegal_function_call);
+  if (count > file.capacity - file.held) raise_error(illegal_function_call);
   file.held += count;
 }
 

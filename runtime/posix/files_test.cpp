@@ -176,6 +176,25 @@ TEST_P(BlockEdges, ExactlyOneBlockIsWrittenAtTheClose) {
   EXPECT_EQ(folder.read("OUT.TXT"), bytes);
 }
 
+// The output's buffer starts at the size of the short source open beside it;
+// when more comes than the source held, its blocks still go out at the edges.
+TEST_P(BlockEdges, AnOutputSizedToAShortSourceKeepsTheEdgesWhenMoreComes) {
+  const std::string bytes = pattern(2 * block_size + 1);
+  folder.write("IN.CSV", "a,b");
+  folder.write("OUT.TXT", "old");
+  files.open_file("IN.CSV", 1, sequential_input);
+  files.open_file("OUT.TXT", 2, sequential_output);
+
+  write(std::string_view(bytes).substr(0, 3));
+  write(std::string_view(bytes).substr(3, block_size - 3));
+  EXPECT_EQ(folder.read("OUT.TXT"), "old");
+  write(std::string_view(bytes).substr(block_size, 1));
+  EXPECT_TRUE(eventually([&] { return folder.read("OUT.TXT") == bytes.substr(0, block_size); }));
+  write(std::string_view(bytes).substr(block_size + 1));
+  files.close_all_files();
+  EXPECT_EQ(folder.read("OUT.TXT"), bytes);
+}
+
 void write_whole(FileTable& files, int number, std::string_view bytes) {
   files.write_file_text(number, bytes);
 }
@@ -378,6 +397,27 @@ TEST_F(FilesTest, PhysicalEndOfAnEmptyAndOfAShortFile) {
   EXPECT_EQ(files.read_bytes(2, 3), "xyz");
   EXPECT_TRUE(files.file_at_end(2));
   EXPECT_TRUE(files.input_block(2).empty());
+}
+
+// A short source gets a buffer its size; one that grows after it was opened is
+// read to its new end, in full blocks once the short buffer has filled.
+TEST_F(FilesTest, ASourceThatGrowsAfterItIsOpenedIsReadInFullBlocks) {
+  const std::string bytes = pattern(2 * block_size + 5);
+  folder.write("GROWS.CSV", bytes.substr(0, 10));
+  files.open_file("GROWS.CSV", 1, sequential_input);
+  folder.write("GROWS.CSV", bytes);
+
+  std::vector<std::size_t> sizes;
+  std::string read;
+  for (auto block = files.input_block(1); !block.empty(); block = files.input_block(1)) {
+    sizes.push_back(block.size());
+    read.append(block.begin(), block.end());
+    files.consume(1, block.size());
+  }
+  EXPECT_TRUE(read == bytes) << "read " << read.size() << " of " << bytes.size() << " bytes";
+  ASSERT_GE(sizes.size(), 2u);
+  EXPECT_LT(sizes[0], block_size);
+  EXPECT_EQ(sizes[1], block_size);
 }
 
 TEST_F(FilesTest, BlocksAcrossTheWholeFileWithTheLengthAskedMidway) {

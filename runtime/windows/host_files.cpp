@@ -153,10 +153,10 @@ LengthResult length_of(const SystemCalls&, const HostHandle& file) {
 
 HostError close_file(const SystemCalls&, HostHandle& file) { return file.close(); }
 
-// The overlapped writer sleeps in std::atomic wait, and the libstdc++ of this
-// cross compiler has no futex to build it on here: its fallback can miss a
-// wake-up and leave both threads asleep (a conversion hung now and then under
-// Wine). Outputs are written in line until that is mended upstream.
+// Outputs are written in line: the overlapped writer once slept in std::atomic
+// wait, whose fallback in this cross compiler's libstdc++ could miss a wake-up
+// and hang a conversion under Wine. It waits on a condition variable now, but
+// overlapped writes have not been timed nor run long under Windows.
 bool writer_thread_can_overlap(const SystemCalls&) { return false; }
 
 void advise_sequential(const SystemCalls&, const HostHandle&) {}

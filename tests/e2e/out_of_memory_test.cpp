@@ -127,8 +127,15 @@ TEST(OutOfMemory, UnderEveryLimitEndsAsARunOrAsTheReport) {
 #ifdef TAVREL_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than these limits leave";
 #endif
+  // Long enough for whole blocks and a writer: a short source takes buffers of
+  // its own size, and runs out of memory only where the program cannot start.
+  std::string source, converted;
+  while (source.size() < (3u << 20)) {
+    source += source_text;
+    converted += converted_text;
+  }
   TempFolder folder;
-  folder.write("data.csv", source_text);
+  folder.write("data.csv", source);
   int reports = 0;
   for (rlim_t limit = 3 << 20; limit <= rlim_t{16} << 20; limit += 32 << 10) {
     SCOPED_TRACE("limit of " + std::to_string(limit >> 10) + " KiB");
@@ -150,7 +157,7 @@ TEST(OutOfMemory, UnderEveryLimitEndsAsARunOrAsTheReport) {
       ++reports;
     } else {
       EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-      EXPECT_EQ(folder.read("OUT.TXT"), converted_text);
+      EXPECT_EQ(folder.read("OUT.TXT"), converted);
     }
   }
   EXPECT_GT(reports, 0) << "memory never ran out during a run";
