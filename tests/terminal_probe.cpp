@@ -14,7 +14,7 @@
 
 #include "runtime/console.hpp"
 #include "runtime/fatal.hpp"
-#include "runtime/posix/host_keys.hpp"
+#include "runtime/posix/keys.hpp"
 #include "runtime/posix/terminal.hpp"
 #include "runtime/signals.hpp"
 

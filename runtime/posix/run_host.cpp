@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "runtime/posix/host_keys.hpp"
+#include "runtime/posix/keys.hpp"
 #include "runtime/posix/terminal.hpp"
 #include "runtime/posix/write_fully.hpp"
 #include "runtime/signals.hpp"
@@ -47,8 +47,8 @@ class PosixRun final : public RunHost {
   // belongs to another job, leaves them headless, as if there were none.
   void connect(const Console& console) override {
     if (stdin_is_terminal_ || terminal_is_in_our_foreground()) {
-      terminal_ = Terminal::open(stdin_is_terminal_ ? IfUnusable::fail : IfUnusable::run_headless,
-                                 &terminal_note_);
+      terminal_ = Terminal::open(
+          stdin_is_terminal_ ? IfCannotDraw::fail : IfCannotDraw::run_headless, &terminal_note_);
     }
     if (terminal_) display_ = terminal_.get();
     if (terminal_ && stdin_is_terminal_) {

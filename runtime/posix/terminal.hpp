@@ -14,9 +14,9 @@ namespace tavrel {
 
 class TerminalKeys;
 
-// What to make of a controlling terminal that cannot be drawn on (TERM unset,
-// unknown, dumb, or without cursor addressing).
-enum class IfUnusable { fail, run_headless };
+// What to make of a controlling terminal that is there but cannot be drawn on
+// (TERM unset, unknown, dumb, or without cursor addressing).
+enum class IfCannotDraw { fail, run_headless };
 
 class Terminal final : public Display {
  public:
@@ -25,7 +25,7 @@ class Terminal final : public Display {
   // or, when the run can do without it, leaves the run headless too. A TERM
   // without an entry here is drawn by its family's; note then gets the line to
   // say after the run, and also why no entry would do when open raises.
-  static std::unique_ptr<Terminal> open(IfUnusable if_unusable = IfUnusable::fail,
+  static std::unique_ptr<Terminal> open(IfCannotDraw if_cannot_draw = IfCannotDraw::fail,
                                         std::string* note = nullptr);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;

@@ -13,6 +13,14 @@ namespace tavrel {
 // Around every write to the terminal that the program itself cannot bound.
 void begin_terminal_write(int fd);
 void end_terminal_write();
+// The same as a guard: fd is named for as long as ncurses or the program writes to it.
+class TerminalWrite {
+ public:
+  explicit TerminalWrite(int fd) { begin_terminal_write(fd); }
+  ~TerminalWrite() { end_terminal_write(); }
+  TerminalWrite(const TerminalWrite&) = delete;
+  TerminalWrite& operator=(const TerminalWrite&) = delete;
+};
 // Whether a signal has pointed the terminal's descriptor at /dev/null.
 bool terminal_writes_silenced();
 

@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/fatal.hpp"
-#include "runtime/posix/host_keys.hpp"
+#include "runtime/posix/keys.hpp"
 #include "runtime/signals.hpp"
 
 namespace tavrel {

@@ -1,7 +1,7 @@
 // The key decoder: the pure mappings as tables (ncurses results, what follows an
 // Esc, piped bytes), and byte sequences typed into a pseudo-terminal decoded by
 // real ncurses under the terminal types that matter.
-#include "runtime/posix/key_decoder.hpp"
+#include "runtime/posix/key_table.hpp"
 
 #include <fcntl.h>
 #include <pty.h>

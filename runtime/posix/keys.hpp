@@ -1,12 +1,12 @@
-// Keys from standard input when it is not a terminal, and the one blocking wait
-// that every key source uses.
+// The key sources: piped standard input's here, the terminal's through
+// Terminal::keys (both in keys.cpp), and the one blocking wait they share.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "runtime/keyboard.hpp"
-#include "runtime/posix/key_decoder.hpp"
+#include "runtime/posix/key_table.hpp"
 
 namespace tavrel {
 

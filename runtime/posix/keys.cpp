@@ -1,7 +1,7 @@
-// Piped keys from standard input, and the waits on it.
-#include "runtime/posix/host_keys.hpp"
+// The keys typed on the terminal, read through ncurses and the key table;
+// piped keys from standard input; and the waits on either.
+#include "runtime/posix/keys.hpp"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
-#include <cstring>
 
+#include "runtime/fatal.hpp"
 #include "runtime/piped_key_source.hpp"
 #include "runtime/posix/retry_eintr.hpp"
+#include "runtime/posix/terminal_state.hpp"
+#include "runtime/posix/utf8_locale.hpp"
 #include "runtime/signals.hpp"
+
+#include <ncursesw/curses.h>
 
 namespace tavrel {
 namespace {
@@ -45,7 +49,7 @@ std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait, PipedTe
 
 PipedText piped_text_of_locale() {
   std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? PipedText::utf8 : PipedText::bytes;
+  return locale_is_utf8() ? PipedText::utf8 : PipedText::bytes;
 }
 
 Wakeup wait_for_input(int fd) {
@@ -68,6 +72,57 @@ bool input_ready(int fd) {
   pollfd p{fd, POLLIN, 0};
   const int n = retry_eintr([&] { return poll(&p, 1, 0); });
   return n > 0 && (p.revents & (POLLIN | hangup_events));
+}
+
+class TerminalKeys final : public KeySource {
+ public:
+  TerminalKeys(Terminal& terminal, const Console& con) : terminal_(terminal), con_(con) {}
+
+  std::optional<KeyCode> poll_key() override {
+    return decoder_.next_key([this] { return ready_input(); });
+  }
+
+  KeyCode wait_key() override {
+    for (;;) {
+      check_signals();
+      if (auto key = poll_key()) return *key;
+      terminal_.show(con_);
+      if (wait_for_input(terminal_.state_->tty) == Wakeup::hung_up) {
+        // The terminal has gone away, whether or not its SIGHUP comes.
+        check_signals();
+        end_on_signal(SIGHUP);
+      }
+    }
+  }
+
+  void discard_waiting() override {
+    flushinp();
+    decoder_.discard();
+  }
+
+ private:
+  // What ncurses has read already; a resize is drawn at once and is no input.
+  std::optional<CursesInput> ready_input() {
+    for (;;) {
+      wint_t value = 0;
+      const int status = wget_wch(stdscr, &value);
+      if (status == ERR) return std::nullopt;
+      if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+        terminal_.state_->repaint = true;
+        terminal_.show(con_);
+        continue;
+      }
+      return CursesInput{status, value};
+    }
+  }
+
+  Terminal& terminal_;
+  const Console& con_;
+  KeyDecoder decoder_;
+};
+
+std::unique_ptr<KeySource> Terminal::keys(const Console& con) {
+  return std::make_unique<TerminalKeys>(*this, con);
 }
 
 }  // namespace tavrel

@@ -1,6 +1,6 @@
 // The key table: ncurses function keys to the PC's extended key codes, typed
 // characters to their code page 437 bytes, and what follows an Esc.
-#include "runtime/posix/key_decoder.hpp"
+#include "runtime/posix/key_table.hpp"
 
 #include <ncursesw/curses.h>
 

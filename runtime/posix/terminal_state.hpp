@@ -1,0 +1,43 @@
+// What a Terminal holds between calls, shared by its set-up and restore
+// (terminal.cpp), its drawing (screen.cpp) and its key source (keys.cpp).
+#pragma once
+
+#include <signal.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "runtime/console.hpp"
+#include "runtime/display.hpp"
+#include "runtime/posix/cursor_shapes.hpp"
+#include "runtime/posix/glyph_fallbacks.hpp"
+#include "runtime/posix/terminal.hpp"
+
+#include <ncursesw/curses.h>
+
+namespace tavrel {
+
+struct Terminal::State {
+  int tty = -1;
+  FILE* out = nullptr;
+  FILE* in = nullptr;
+  SCREEN* screen = nullptr;
+  GlyphTable glyphs;
+  ShapeSequences shapes;
+  std::optional<CursorShape> first_shape;  // the model's shape at the first draw
+  CursorLook shown_look = CursorLook::terminal_own;
+  bool shape_unsure = false;  // something sent since may have changed the shape
+  bool cursor_shown = true;   // as curs_set last left it; ncurses starts it visible
+  bool repaint = false;       // the size changed: every cell goes out again
+  bool restored = false;
+  DrawThrottle throttle;
+  Console last_shown;
+  sigset_t mask_before{};
+
+  State() = default;
+  ~State();
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+};
+
+}  // namespace tavrel
