@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
+
+#include "tests/temp_folder.hpp"
 
 namespace tavrel {
 namespace {
@@ -52,24 +52,22 @@ TEST(ShapeSequences, ByTerminalType) {
 }
 
 TEST(ShapeSequences, WithoutSeTheResetIsSsOfZero) {
-  char folder_name[] = "/tmp/cursor-shapes-XXXXXX";
-  ASSERT_NE(mkdtemp(folder_name), nullptr);
-  const std::filesystem::path folder = folder_name;
-  std::ofstream(folder / "entry.src") << "shape-only|cursor shape without its reset,\n"
-                                         "\tcup=\\E[%i%p1%d;%p2%dH, Ss=\\E[%p1%d q,\n";
-  const std::string compile =
-      "tic -x -o " + folder.string() + " " + (folder / "entry.src").string() + " 2>/dev/null";
+  const testing::TempFolder folder;
+  folder.write("entry.src",
+               "shape-only|cursor shape without its reset,\n"
+               "\tcup=\\E[%i%p1%d;%p2%dH, Ss=\\E[%p1%d q,\n");
+  const std::string compile = "tic -x -o " + folder.path().string() + " " +
+                              (folder / "entry.src").string() + " 2>/dev/null";
   ASSERT_EQ(std::system(compile.c_str()), 0);
   const char* before = std::getenv("TERMINFO");
   const std::string kept = before ? before : "";
-  setenv("TERMINFO", folder.c_str(), 1);
+  setenv("TERMINFO", folder.path().c_str(), 1);
   const ShapeSequences got = sequences_of("shape-only");
   if (before) {
     setenv("TERMINFO", kept.c_str(), 1);
   } else {
     unsetenv("TERMINFO");
   }
-  std::filesystem::remove_all(folder);
   EXPECT_EQ(got.block, "\033[1 q");
   EXPECT_EQ(got.underline, "\033[3 q");
   EXPECT_EQ(got.reset, "\033[0 q");

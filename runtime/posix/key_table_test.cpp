@@ -1,4 +1,4 @@
-// The key decoder: the pure mappings as tables (ncurses results, what follows an
+// The key table: the pure mappings as tables (ncurses results, what follows an
 // Esc, piped bytes), and byte sequences typed into a pseudo-terminal decoded by
 // real ncurses under the terminal types that matter.
 #include "runtime/posix/key_table.hpp"
