@@ -1,5 +1,5 @@
-// The key sources: piped standard input's here, the terminal's through
-// Terminal::keys (both in keys.cpp), and the one blocking wait they share.
+// The key sources, both in keys.cpp: piped standard input's (declared here) and
+// the terminal's (Terminal::keys); and the one blocking wait they share.
 #pragma once
 
 #include <functional>
