@@ -24,6 +24,8 @@
 #include <thread>
 
 #include "tests/child_process.hpp"
+#include "tests/reference_conversion.hpp"
+#include "tests/report_pattern.hpp"
 #include "tests/tmux_session.hpp"
 
 namespace tavrel::testing {
@@ -41,8 +43,7 @@ const std::string frame_top = "╔" + [] {
 }() + "╗";
 
 bool reported(const std::string& out, const std::string& message) {
-  const std::string location = " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}";
-  return std::regex_match(out, std::regex("\r\n" + message + location + "\r\n"));
+  return is_report(out, message);
 }
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
@@ -173,10 +174,7 @@ TEST(FileSizeLimit, IsAFullDiskWithATruePrefix) {
   ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal;
   EXPECT_EQ(r.exit_code, 61);
   EXPECT_TRUE(reported(r.out, "Disk full")) << r.out;
-  std::string expected;
-  for (char ch : source) {
-    if (ch != '"') expected += ch == ',' ? '\t' : ch;
-  }
+  const std::string expected = converted_by_reference(source);
   const std::string written = folder.read("OUT.TXT");
   EXPECT_LE(written.size(), std::size_t{1} << 16);
   EXPECT_EQ(written, expected.substr(0, written.size()));

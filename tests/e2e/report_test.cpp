@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "tests/child_process.hpp"
+#include "tests/report_pattern.hpp"
 
 namespace tavrel::testing {
 namespace {
@@ -15,10 +16,7 @@ namespace fs = std::filesystem;
 const std::string source_bytes = "\"a,b\",c\r\n1,\"2\"\r\n";
 const std::string converted_bytes = "a\tb\tc\r\n1\t2\r\n";
 
-std::regex report(const std::string& message) {
-  return std::regex("\r\n" + message +
-                    " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-}
+std::regex report(const std::string& message) { return report_pattern(message); }
 
 ChildResult run_in(const TempFolder& folder, const std::string& keys) {
   ChildOptions options;
