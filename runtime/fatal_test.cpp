@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/report_pattern.hpp"
 
 namespace tavrel {

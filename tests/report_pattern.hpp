@@ -8,8 +8,7 @@
 namespace tavrel::testing {
 
 // What follows the message of a failure below the start-up class.
-inline const std::string report_location =
-    " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}";
+inline const std::string report_location = " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}";
 
 // The whole report as written to standard output, line ends and all.
 inline std::regex report_pattern(const std::string& message) {

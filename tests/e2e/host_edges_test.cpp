@@ -19,7 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -41,10 +40,6 @@ const std::string frame_top = "╔" + [] {
   for (int i = 0; i < 78; ++i) s += "═";
   return s;
 }() + "╗";
-
-bool reported(const std::string& out, const std::string& message) {
-  return is_report(out, message);
-}
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -173,7 +168,7 @@ TEST(FileSizeLimit, IsAFullDiskWithATruePrefix) {
   const auto r = run_tavrel(o);
   ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal;
   EXPECT_EQ(r.exit_code, 61);
-  EXPECT_TRUE(reported(r.out, "Disk full")) << r.out;
+  EXPECT_TRUE(is_report(r.out, "Disk full")) << r.out;
   const std::string expected = converted_by_reference(source);
   const std::string written = folder.read("OUT.TXT");
   EXPECT_LE(written.size(), std::size_t{1} << 16);
