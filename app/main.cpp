@@ -1,7 +1,7 @@
-// Start-up: wire the run to the host (its console if there is one, piped keys
-// otherwise, the start folder as drive C:), run the main flow, and end every run
-// in the one place that closes up, reports and picks the exit code. No exception
-// gets past main.
+// Start-up: take the run's parts from the host (its console if there is one,
+// piped keys otherwise, the start folder as drive C:), run the main flow, and end
+// every run in the one place that closes the files, reports and picks the exit
+// code. No exception gets past main.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -23,46 +23,46 @@ namespace {
 
 using namespace tavrel;
 
-// What one run is wired to: the model, the files, and the host's console and
+// What one run is made of: the model, the files, and the host's console and
 // keys, as far as start-up gets.
-struct Wiring {
+struct RunParts {
   Console console;
   FileTable files{"."};
   std::unique_ptr<RunHost> host = make_run_host();
 };
 
-int close_up(Wiring& w, const RunEnd& end) {
-  Session session{w.console, w.files, w.host->keys(), w.host->display()};
-  ClosingHost host;
-  host.stdout_in_model = w.host->stdout_in_model();
-  host.key_prompt = w.host->key_prompt();
-  host.write_stdout = write_standard_output;
-  host.write_stderr = write_standard_error;
-  host.restore_display = [&w] { w.host->restore(w.console); };
-  return terminate_run(session, end, host);
+int run_closing_steps(RunParts& parts, const RunEnd& end) {
+  Session session{parts.console, parts.files, parts.host->keys(), parts.host->display()};
+  ClosingOutlets outlets;
+  outlets.stdout_in_model = parts.host->stdout_in_model();
+  outlets.key_prompt = parts.host->key_prompt();
+  outlets.write_stdout = write_standard_output;
+  outlets.write_stderr = write_standard_error;
+  outlets.restore_display = [&parts] { parts.host->restore(parts.console); };
+  return terminate_run(session, end, outlets);
 }
 
-// Closing up failed in turn (no memory even for the report): the console is
-// put back as far as it goes, and one line said.
-int last_resort(Wiring& w) {
+// The closing steps failed in turn (no memory even for the report): the console
+// is put back as far as it goes, and one line said.
+int report_unclosed_run(RunParts& parts) {
   try {
-    w.host->restore(w.console);
+    parts.host->restore(parts.console);
   } catch (...) {
   }
   write_standard_error("tavrel: the run could not be closed up\n");
   return 1;
 }
 
-int run(Wiring& w) {
-  const RunEnd end = run_to_end([&w] {
-    w.host->connect(w.console);
-    Session session{w.console, w.files, w.host->keys(), w.host->display()};
+int run(RunParts& parts) {
+  const RunEnd end = run_to_end([&parts] {
+    parts.host->connect(parts.console);
+    Session session{parts.console, parts.files, parts.host->keys(), parts.host->display()};
     main_program(session);
   });
   try {
-    return close_up(w, end);
+    return run_closing_steps(parts, end);
   } catch (...) {
-    return last_resort(w);
+    return report_unclosed_run(parts);
   }
 }
 
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   std::set_new_handler(out_of_memory_at_start);
   reserve = std::malloc(reserve_size);
   if (!reserve) out_of_memory_at_start();
-  Wiring wiring;
+  RunParts parts;
   std::set_new_handler(give_back_the_reserve);
-  return run(wiring);
+  return run(parts);
 }

@@ -11,10 +11,6 @@
 namespace tavrel {
 namespace {
 
-constexpr int frame_style_double = 1;
-constexpr int source_file = 1;
-constexpr int output_file = 2;
-
 void write_at(Console& con, const screen::PlacedText& placed, bool line_end) {
   move_cursor(con, placed.row, placed.column);
   write_text(con, placed.text, line_end);
@@ -40,7 +36,7 @@ std::string composed(const std::string& path_text, const std::string& name) {
 void main_program(Session& s) {
   Console& con = s.console;
   clear_screen(con);
-  draw_frame(con, 1, 24, 1, 80, frame_style_double);
+  draw_frame(con, 1, window_bottom, 1, screen_columns, frame_style::double_line);
   for (const auto& line : screen::opening_lines) write_at(con, line, true);
 
   std::string path_text(screen::default_path);

@@ -8,7 +8,8 @@
 #include <regex>
 
 #include "app/termination.hpp"
-#include "runtime/scripted_keys.hpp"
+#include "tests/report_pattern.hpp"
+#include "tests/scripted_keys.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace tavrel {
@@ -123,19 +124,19 @@ TEST(Termination, ReportAndKeyPromptStandBelowTheField) {
 
   run.keys.add("k");
   bool restored = false;
-  ClosingHost host;
-  host.stdout_in_model = true;
-  host.key_prompt = true;
-  host.restore_display = [&] { restored = true; };
-  const int code = terminate_run(run.session, run.ending, host);
+  ClosingOutlets outlets;
+  outlets.stdout_in_model = true;
+  outlets.key_prompt = true;
+  outlets.restore_display = [&] { restored = true; };
+  const int code = terminate_run(run.session, run.ending, outlets);
 
   EXPECT_EQ(code, 55);
   EXPECT_TRUE(restored);
   EXPECT_FALSE(run.files.is_open(1));
   EXPECT_EQ(run.keys.left(), 0u);  // the prompt waited for the key
-  EXPECT_TRUE(std::regex_search(
-      picture_row(run.console, 11),
-      std::regex("^File already open in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4} +║$")))
+  EXPECT_TRUE(
+      std::regex_search(picture_row(run.console, 11),
+                        std::regex("^File already open" + testing::report_location + " +║$")))
       << picture_row(run.console, 11);
   EXPECT_EQ(picture_row(run.console, 12).substr(0, 3), "║");
   EXPECT_EQ(picture_row(run.console, 13).substr(0, 31), "Hit any key to return to system");
@@ -149,9 +150,9 @@ TEST(Termination, RedirectedOutputGetsTheReportAndThePictureStays) {
   FlowRun run(folder, "\rnone.csv\r");
   const Console before = run.console;
   std::string written;
-  ClosingHost host;
-  host.write_stdout = [&](std::string_view bytes) { written += bytes; };
-  EXPECT_EQ(terminate_run(run.session, run.ending, host), 53);
+  ClosingOutlets outlets;
+  outlets.write_stdout = [&](std::string_view bytes) { written += bytes; };
+  EXPECT_EQ(terminate_run(run.session, run.ending, outlets), 53);
   EXPECT_EQ(written.substr(0, 16), "\r\nFile not found");
   EXPECT_EQ(picture(run.console), picture(before));
 }

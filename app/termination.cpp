@@ -21,14 +21,14 @@ Ending out_of_memory_failure(RaisedAt where = {__builtin_FILE(), __builtin_LINE(
   return {Ending::Reason::failure, out_of_memory, location_of(where), 0};
 }
 
-// One line, whatever the text holds.
-void complain(const ClosingHost& host, std::string_view text) {
-  if (!host.write_stderr) return;
+// One line on standard error after the program's name, whatever the text holds.
+void write_error_line(const ClosingOutlets& outlets, std::string_view text) {
+  if (!outlets.write_stderr) return;
   std::string line(program_name);
   line += text;
   std::replace(line.begin(), line.end(), '\n', ' ');
   line += '\n';
-  host.write_stderr(line);
+  outlets.write_stderr(line);
 }
 
 // Output buffers still go to disk here, except an old output's before its
@@ -48,26 +48,26 @@ void close_files(FileTable& files, Ending& ending) {
   }
 }
 
-void to_stdout(Session& s, const ClosingHost& host, std::string_view bytes) {
-  if (host.stdout_in_model) {
+void to_stdout(Session& s, const ClosingOutlets& outlets, std::string_view bytes) {
+  if (outlets.stdout_in_model) {
     teletype_write(s.console, bytes);
-  } else if (host.write_stdout) {
-    host.write_stdout(bytes);
+  } else if (outlets.write_stdout) {
+    outlets.write_stdout(bytes);
   }
 }
 
 // A signal while waiting ends the program by it, as anywhere; input that is
 // gone leaves the report standing, with nothing to wait for.
-void key_prompt(Session& s, const ClosingHost& host, Ending& ending) {
-  to_stdout(s, host, crlf);
-  to_stdout(s, host, key_prompt_text());
+void key_prompt(Session& s, const ClosingOutlets& outlets, Ending& ending) {
+  to_stdout(s, outlets, crlf);
+  to_stdout(s, outlets, key_prompt_text());
   try {
     s.keys.discard_waiting();
     s.keys.wait_key();
   } catch (const Ending& how) {
     if (how.reason == Ending::Reason::signal) ending = how;
   }
-  to_stdout(s, host, crlf);
+  to_stdout(s, outlets, crlf);
 }
 
 // A signal during the closing steps (a report that a full pipe held up, say)
@@ -97,22 +97,22 @@ RunEnd run_to_end(const std::function<void()>& flow) {
   return {{}, "the run ended without an ending"};
 }
 
-int terminate_run(Session& s, const RunEnd& end, const ClosingHost& host) {
+int terminate_run(Session& s, const RunEnd& end, const ClosingOutlets& outlets) {
   Ending ending = end.ending;
   close_files(s.files, ending);
   if (end.fault) {
-    if (host.restore_display) host.restore_display();
-    complain(host, *end.fault);
+    if (outlets.restore_display) outlets.restore_display();
+    write_error_line(outlets, *end.fault);
     return 1;
   }
   if (is_failure(ending)) {
     write_report(ending.number, ending.where,
-                 [&](std::string_view piece) { to_stdout(s, host, piece); });
-    if (ending.number < first_startup_error && host.key_prompt) key_prompt(s, host, ending);
+                 [&](std::string_view piece) { to_stdout(s, outlets, piece); });
+    if (ending.number < first_startup_error && outlets.key_prompt) key_prompt(s, outlets, ending);
   }
-  if (host.restore_display) host.restore_display();
+  if (outlets.restore_display) outlets.restore_display();
   take_late_signal(ending);
-  if (ending.reason == Ending::Reason::keys_ran_out) complain(host, keys_ran_out_text);
+  if (ending.reason == Ending::Reason::keys_ran_out) write_error_line(outlets, keys_ran_out_text);
   return exit_code_for(ending);
 }
 

@@ -12,7 +12,8 @@
 
 namespace tavrel {
 
-struct ClosingHost {
+// Where the closing steps put what they say, and how they put the display back.
+struct ClosingOutlets {
   // Standard output is the terminal the model is shown on: the report goes into
   // the model, where the user sees it below the cursor's row.
   bool stdout_in_model = false;
@@ -37,9 +38,9 @@ RunEnd run_to_end(const std::function<void()>& flow);
 
 // Returns the exit code. Keys that ran out, and a fault, end with 1 and one line
 // on standard error, said after the display is put back.
-int terminate_run(Session& session, const RunEnd& end, const ClosingHost& host);
-inline int terminate_run(Session& session, const Ending& ending, const ClosingHost& host) {
-  return terminate_run(session, RunEnd{ending, std::nullopt}, host);
+int terminate_run(Session& session, const RunEnd& end, const ClosingOutlets& outlets);
+inline int terminate_run(Session& session, const Ending& ending, const ClosingOutlets& outlets) {
+  return terminate_run(session, RunEnd{ending, std::nullopt}, outlets);
 }
 
 }  // namespace tavrel

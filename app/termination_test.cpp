@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "runtime/scripted_keys.hpp"
+#include "tests/scripted_keys.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace tavrel {
@@ -76,15 +76,15 @@ TEST(TerminateRun, SaysKeysThatRanOutAndFaultsOnStandardErrorAfterTheDisplay) {
     std::string out, err;
     bool restored = false;
     bool said_before_restore = false;
-    ClosingHost host;
-    host.write_stdout = [&](std::string_view bytes) { out += bytes; };
-    host.write_stderr = [&](std::string_view bytes) {
+    ClosingOutlets outlets;
+    outlets.write_stdout = [&](std::string_view bytes) { out += bytes; };
+    outlets.write_stderr = [&](std::string_view bytes) {
       err += bytes;
       said_before_restore = !restored;
     };
-    host.restore_display = [&] { restored = true; };
+    outlets.restore_display = [&] { restored = true; };
 
-    EXPECT_EQ(terminate_run(session, run_to_end(c.flow), host), c.exit_code);
+    EXPECT_EQ(terminate_run(session, run_to_end(c.flow), outlets), c.exit_code);
     if (c.report.empty()) {
       EXPECT_EQ(out, "");
     } else {

@@ -14,10 +14,10 @@
 
 #include "app/termination.hpp"
 #include "convert/convert_stream.hpp"
-#include "convert/reference_conversion.hpp"
 #include "runtime/fatal.hpp"
-#include "runtime/scripted_keys.hpp"
 #include "tests/faulty_system_calls.hpp"
+#include "tests/reference_conversion.hpp"
+#include "tests/scripted_keys.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace tavrel {
@@ -67,9 +67,9 @@ Outcome run(const FaultySystemCalls& calls, BlockWriting writing, const std::str
       convert_stream(con, files, display);
       end_program();
     });
-    ClosingHost host;
-    host.write_stdout = [&o](std::string_view bytes) { o.report += bytes; };
-    o.exit_code = terminate_run(session, end, host);
+    ClosingOutlets outlets;
+    outlets.write_stdout = [&o](std::string_view bytes) { o.report += bytes; };
+    o.exit_code = terminate_run(session, end, outlets);
   }
   o.source = folder.read("SRC.CSV");
   o.output = folder.read("OUT.TXT");

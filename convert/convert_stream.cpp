@@ -14,9 +14,6 @@
 namespace tavrel {
 namespace {
 
-constexpr int source_file = 1;
-constexpr int output_file = 2;
-
 constexpr int progress_row = 12;
 constexpr int progress_column = 2;
 constexpr std::string_view progress_label = "% Completed";

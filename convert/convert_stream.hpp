@@ -10,6 +10,10 @@
 
 namespace tavrel {
 
+// The numbers the main flow opens the two files under.
+inline constexpr int source_file = 1;
+inline constexpr int output_file = 2;
+
 // Copies file 1 to file 2 by the byte rule, shows the progress, writes the
 // closing " 100%" text and closes all files. The cursor ends at the start of
 // row 13. A failing file operation ends the run and does not come back.

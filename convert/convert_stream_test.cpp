@@ -16,9 +16,9 @@
 #include <sstream>
 
 #include "convert/percentage.hpp"
-#include "convert/reference_conversion.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/signals.hpp"
+#include "tests/reference_conversion.hpp"
 
 namespace tavrel {
 namespace {

@@ -9,12 +9,13 @@
 #include <span>
 #include <string_view>
 
+#include "runtime/end_mark.hpp"
+
 namespace tavrel {
 
 inline constexpr std::uint8_t comma = 0x2C;
 inline constexpr std::uint8_t tab = 0x09;
 inline constexpr std::uint8_t double_quote = 0x22;
-inline constexpr std::uint8_t end_mark = 0x1A;  // the source ends in front of the first one
 
 struct KernelResult {
   std::size_t taken = 0;        // source bytes used up, never the 1Ah or anything after it

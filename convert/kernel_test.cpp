@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "convert/reference_conversion.hpp"
+#include "tests/reference_conversion.hpp"
 
 namespace tavrel {
 namespace {

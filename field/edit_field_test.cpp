@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/fatal.hpp"
-#include "runtime/scripted_keys.hpp"
+#include "tests/scripted_keys.hpp"
 
 namespace tavrel {
 namespace {

@@ -50,10 +50,10 @@ void write_report(ErrorNumber number, Location where,
   put(line_end);
   put(error_message(number));
   if (number < first_startup_error) {
-    put(message_text(0x8008));
-    put(message_text(0x800B));
+    put(message_text(message::report_in));
+    put(message_text(message::report_module));
     put(module_name);
-    put(message_text(0x800C));
+    put(message_text(message::report_at_address));
     char address[10];
     std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(where.first),
                   static_cast<unsigned>(where.second));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include "tests/report_pattern.hpp"
 
 namespace tavrel {
 namespace {
@@ -56,9 +56,7 @@ TEST(Report, LocationNamesTheRaisingStatement) {
   EXPECT_EQ(first.number, disk_full);
   EXPECT_EQ(first.where.first, second.where.first);    // same file
   EXPECT_NE(first.where.second, second.where.second);  // other line
-  EXPECT_TRUE(std::regex_match(report_text(first.number, first.where),
-                               std::regex("\r\nDisk full in module TAVREL4  at address "
-                                          "[0-9A-F]{4}:[0-9A-F]{4}\r\n")));
+  EXPECT_TRUE(testing::is_report(report_text(first.number, first.where), "Disk full"));
 }
 
 TEST(ExitCode, ZeroOnlyForTheNormalEnd) {

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "runtime/block_writer.hpp"
+#include "runtime/end_mark.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/full_name.hpp"
 #include "runtime/host_files.hpp"
@@ -31,7 +32,6 @@ namespace {
 constexpr std::size_t page_size = 4096;
 
 constexpr int highest_number = 255;
-constexpr std::uint8_t end_mark = 0x1A;
 
 struct OpenFile {
   FileMode mode;

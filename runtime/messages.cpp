@@ -32,11 +32,11 @@ constexpr std::array messages{
     Message{operation(disk_media_error), "Disk-media error"},
     Message{operation(path_file_access_error), "Path/File access error"},
     Message{operation(path_not_found), "Path not found"},
-    Message{0x10FF, "Unprintable error"},
-    Message{0x8007, "Hit any key to return to system"},
-    Message{0x8008, " in "},
-    Message{0x800B, "module "},
-    Message{0x800C, " at address "},
+    Message{message::unprintable_error, "Unprintable error"},
+    Message{message::key_prompt, "Hit any key to return to system"},
+    Message{message::report_in, " in "},
+    Message{message::report_module, "module "},
+    Message{message::report_at_address, " at address "},
     Message{out_of_stack_space, "Out of stack space"},
     Message{startup_dos_version, "Requires DOS 2.10 or later"},
     Message{startup_initialization, "Error during run-time initialization"},
@@ -45,15 +45,13 @@ constexpr std::array messages{
     Message{startup_far_heap, "Far heap corrupt"},
 };
 
-constexpr std::uint16_t unprintable = 0x10FF;
-
 }  // namespace
 
 std::string_view message_text(std::uint16_t message_number) {
   auto found = std::find_if(messages.begin(), messages.end(),
                             [&](const Message& m) { return m.number == message_number; });
   if (found == messages.end()) {
-    return message_text(unprintable);
+    return message_text(message::unprintable_error);
   }
   return found->text;
 }
@@ -62,6 +60,6 @@ std::string_view error_message(ErrorNumber number) {
   return message_text(number <= 255 ? operation(number) : number);
 }
 
-std::string_view key_prompt_text() { return message_text(0x8007); }
+std::string_view key_prompt_text() { return message_text(message::key_prompt); }
 
 }  // namespace tavrel

@@ -17,28 +17,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
 #include "tests/child_process.hpp"
+#include "tests/reference_conversion.hpp"
+#include "tests/report_pattern.hpp"
 
 namespace tavrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string convert_reference(const std::string& source) {
-  std::string out;
-  for (char c : source) {
-    if (c == 0x1A) break;
-    if (c == ',')
-      out += '\t';
-    else if (c != '"')
-      out += c;
-  }
-  return out;
-}
 
 // Several blocks of realistic CSV.
 std::string big_csv(std::size_t bytes) {
@@ -53,9 +42,7 @@ std::string big_csv(std::size_t bytes) {
 }
 
 bool reported(const ChildResult& r, const std::string& message) {
-  return std::regex_match(
-      r.out,
-      std::regex("\r\n" + message + " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
+  return is_report(r.out, message);
 }
 
 ChildResult run_keys(const TempFolder& folder, const std::string& keys,
@@ -79,7 +66,7 @@ TEST(Faults, DiskFullKeepsATruePrefixAndTheSource) {
   EXPECT_TRUE(reported(r, "Disk full")) << r.out;
   const std::string written = folder.read("OUT.TXT");
   EXPECT_LE(written.size(), std::size_t{1} << 20);
-  EXPECT_EQ(written, convert_reference(source).substr(0, written.size()));
+  EXPECT_EQ(written, converted_by_reference(source).substr(0, written.size()));
   EXPECT_EQ(folder.read("data.csv"), source);
 }
 
@@ -342,7 +329,7 @@ TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
   EXPECT_TRUE(reported(r, "Device I/O error")) << r.out;
 
   // The converted records, then as many zeros as were read of the tail.
-  const std::string records = convert_reference(head);
+  const std::string records = converted_by_reference(head);
   const std::string written = folder.read("OUT.TXT");
   ASSERT_LT(written.size(), records.size() + (full_size - head.size()))
       << "the whole source was read: the cut came after the conversion";

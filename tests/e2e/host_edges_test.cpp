@@ -19,11 +19,12 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
 #include "tests/child_process.hpp"
+#include "tests/reference_conversion.hpp"
+#include "tests/report_pattern.hpp"
 #include "tests/tmux_session.hpp"
 
 namespace tavrel::testing {
@@ -39,11 +40,6 @@ const std::string frame_top = "╔" + [] {
   for (int i = 0; i < 78; ++i) s += "═";
   return s;
 }() + "╗";
-
-bool reported(const std::string& out, const std::string& message) {
-  const std::string location = " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}";
-  return std::regex_match(out, std::regex("\r\n" + message + location + "\r\n"));
-}
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -172,11 +168,8 @@ TEST(FileSizeLimit, IsAFullDiskWithATruePrefix) {
   const auto r = run_tavrel(o);
   ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal;
   EXPECT_EQ(r.exit_code, 61);
-  EXPECT_TRUE(reported(r.out, "Disk full")) << r.out;
-  std::string expected;
-  for (char ch : source) {
-    if (ch != '"') expected += ch == ',' ? '\t' : ch;
-  }
+  EXPECT_TRUE(is_report(r.out, "Disk full")) << r.out;
+  const std::string expected = converted_by_reference(source);
   const std::string written = folder.read("OUT.TXT");
   EXPECT_LE(written.size(), std::size_t{1} << 16);
   EXPECT_EQ(written, expected.substr(0, written.size()));

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "tests/child_process.hpp"
+#include "tests/report_pattern.hpp"
 #include "tests/tmux_session.hpp"
 
 namespace tavrel::testing {
@@ -108,9 +109,7 @@ TEST_F(MainFlowInTmux, OutputNamedLikeTheSourceIsReportedBelowItsField) {
   tmux->send_keys({"Enter"});
   ASSERT_TRUE(tmux->wait_for_row(13, "Hit any key to return to system"));
   const ScreenRows rows = tmux->capture();
-  EXPECT_TRUE(
-      std::regex_match(rows[10], std::regex("File already open in module TAVREL4  at address "
-                                            "[0-9A-F]{4}:[0-9A-F]{4} +║")))
+  EXPECT_TRUE(std::regex_match(rows[10], std::regex("File already open" + report_location + " +║")))
       << format_rows(rows);
   EXPECT_EQ(rows[11], framed(""));
   EXPECT_EQ(tmux->exit_status(), std::nullopt) << "waits for a key";

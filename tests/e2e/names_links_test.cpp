@@ -9,12 +9,12 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 
 #include "tests/child_process.hpp"
 #include "tests/refused_syscall.hpp"
+#include "tests/report_pattern.hpp"
 
 namespace tavrel::testing {
 namespace {
@@ -22,9 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool reported(const ChildResult& r, const std::string& message) {
-  return std::regex_match(
-      r.out,
-      std::regex("\r\n" + message + " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
+  return is_report(r.out, message);
 }
 
 // Keys are piped as bytes: an accented letter is typed as its code page byte.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/child_process.hpp"
+#include "tests/report_pattern.hpp"
 
 namespace tavrel::testing {
 namespace {
@@ -22,11 +23,7 @@ const std::string source_text = "\"a,b\",c\r\n";
 const std::string converted_text = "a\tb\tc\r\n";
 const std::string startup_report = "\r\nOut of memory\r\n";
 
-bool out_of_memory_reported(const std::string& out) {
-  return std::regex_match(
-      out,
-      std::regex("\r\nOut of memory in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
-}
+bool out_of_memory_reported(const std::string& out) { return is_report(out, "Out of memory"); }
 
 #ifdef TAVREL_FAILING_ALLOCATION
 

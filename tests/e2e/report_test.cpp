@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "tests/child_process.hpp"
+#include "tests/report_pattern.hpp"
 
 namespace tavrel::testing {
 namespace {
@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 
 const std::string source_bytes = "\"a,b\",c\r\n1,\"2\"\r\n";
 const std::string converted_bytes = "a\tb\tc\r\n1\t2\r\n";
-
-std::regex report(const std::string& message) {
-  return std::regex("\r\n" + message +
-                    " in module TAVREL4  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-}
 
 ChildResult run_in(const TempFolder& folder, const std::string& keys) {
   ChildOptions options;
@@ -72,7 +67,7 @@ TEST_P(ScriptFailure, ReportsOnStandardOutputWithItsNumber) {
   const auto result = run_in(folder, c.keys);
   EXPECT_FALSE(result.timed_out);  // no key prompt without a terminal
   EXPECT_EQ(result.exit_code, c.exit_code);
-  EXPECT_TRUE(std::regex_match(result.out, report(c.message))) << result.out;
+  EXPECT_TRUE(is_report(result.out, c.message)) << result.out;
   EXPECT_EQ(folder.read("data.csv"), source_bytes);
   EXPECT_FALSE(fs::exists(folder / "OUT.TXT"));
 }

@@ -1,4 +1,4 @@
-#include "runtime/scripted_keys.hpp"
+#include "tests/scripted_keys.hpp"
 
 #include "runtime/fatal.hpp"
 
