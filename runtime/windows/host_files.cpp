@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -27,6 +28,18 @@ constexpr DWORD query_flags = FILE_FLAG_BACKUP_SEMANTICS;
 HANDLE open_query(const wchar_t* name, DWORD disposition) {
   return CreateFileW(name, query_access, share_all, nullptr, disposition,
                      query_flags | FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Whether Windows takes the name for a device (CON, NUL, COM1, LPT1, ... with
+// or without an extension, in any folder): its full path is then \\.\NAME. It
+// is asked before any open, since opening a device that is not there (a
+// printer port, a console the process lacks) fails with some other error.
+bool names_device(const wchar_t* name) {
+  constexpr std::wstring_view device_prefix = L"\\\\.\\";
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(name, MAX_PATH, full, nullptr);
+  return length >= device_prefix.size() && length < MAX_PATH &&
+         std::wstring_view(full, length).starts_with(device_prefix);
 }
 
 FileStep opening_step(FileMode mode, bool create) {
@@ -85,9 +98,11 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   const auto wide = windows::wide_name(full_name);
   if (!wide) raise_error(device_unavailable);  // the root folder itself
   const auto* name = reinterpret_cast<const wchar_t*>(wide->c_str());
+  if (names_device(name)) raise_error(device_unavailable);
   HostFile file = open_or_create(name, mode);
   const FileStep step = opening_step(mode, file.created);
 
+  // What the name did not give away: a pipe, a device reached by a link.
   if (GetFileType(file.fd.get()) != FILE_TYPE_DISK) raise_error(device_unavailable);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file.fd.get(), &info)) raise_host_error(GetLastError(), step);

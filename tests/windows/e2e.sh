@@ -74,6 +74,19 @@ cases=(
   'keys_run_out|old_output|%s\rdata.csv\rout.txt|1||old'
 )
 
+# Every name Windows keeps for a device, with and without an extension, as the
+# output and as the source: 68 before anything is opened, also where no such
+# device exists here.
+for device in CON PRN AUX NUL COM{1..9} LPT{1..9}; do
+  lower=${device,,}
+  cases+=(
+    "device_output_$device|-|%s\rdata.csv\r$device\r|68|Device unavailable|none"
+    "device_output_$lower.txt|-|%s\rdata.csv\r$lower.txt\r|68|Device unavailable|none"
+    "device_source_$lower|-|%s\r$lower\rout.txt\r|68|Device unavailable|none"
+    "device_source_$device.CSV|-|%s\r$device.CSV\rout.txt\r|68|Device unavailable|none"
+  )
+done
+
 # A case's extra checks on disk, by name; empty when there is none.
 extra_check() {
   case $1 in
