@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runtime/files.hpp"
+#include "runtime/full_name.hpp"
 #include "runtime/posix/beneath.hpp"
 #include "runtime/posix/system_calls.hpp"
 
@@ -76,6 +77,8 @@ class HostFolder {
   // one that leads out is refused (75). Anything but a regular file is refused,
   // without ever blocking on it; every failure is raised.
   HostFile open(std::string_view full_name, FileMode mode) const;
+  // The folder is the only drive, C:, and its root the current folder.
+  CurrentFolders current_folders() const { return {}; }
 
  private:
   UniqueFd root_;

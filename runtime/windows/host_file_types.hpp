@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "runtime/files.hpp"
+#include "runtime/full_name.hpp"
 
 namespace tavrel {
 
@@ -75,6 +76,9 @@ class HostFolder {
   // folder is 68. For output a missing file is created with normal
   // attributes, an existing one left as it is. Every failure is raised.
   HostFile open(std::string_view full_name, FileMode mode) const;
+  // The process's current drive, and each drive's current folder as Windows
+  // keeps it, in its short form.
+  CurrentFolders current_folders() const;
 };
 
 }  // namespace tavrel

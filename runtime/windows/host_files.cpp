@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -40,6 +41,54 @@ bool names_device(const wchar_t* name) {
   const DWORD length = GetFullPathNameW(name, MAX_PATH, full, nullptr);
   return length >= device_prefix.size() && length < MAX_PATH &&
          std::wstring_view(full, length).starts_with(device_prefix);
+}
+
+// A full path the host gives, or nothing when it cannot.
+std::optional<std::wstring> host_path(DWORD (*call)(const wchar_t*, wchar_t*, DWORD),
+                                      const wchar_t* name) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = call(name, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);  // the size needed, its terminator included
+  }
+}
+
+DWORD full_path(const wchar_t* name, wchar_t* into, DWORD size) {
+  return GetFullPathNameW(name, size, into, nullptr);
+}
+
+DWORD short_path(const wchar_t* name, wchar_t* into, DWORD size) {
+  return GetShortPathNameW(name, into, size);
+}
+
+// The process's current drive; C: where its current folder is on none (a
+// network share's own name).
+char current_drive_letter() {
+  const auto here = host_path(full_path, L".");
+  if (!here || here->size() < 2 || (*here)[1] != L':') return current_drive;
+  const wchar_t letter = (*here)[0];
+  if (letter >= L'a' && letter <= L'z') return static_cast<char>(letter - L'a' + 'A');
+  if (letter >= L'A' && letter <= L'Z') return static_cast<char>(letter);
+  return current_drive;
+}
+
+// A drive's current folder as Windows keeps it ("X:" resolves to it), in its
+// short form where the file system has one. A folder the program cannot spell
+// is not found.
+std::string drive_folder(char drive) {
+  const wchar_t drive_only[] = {static_cast<wchar_t>(drive), L':', L'\0'};
+  auto path = host_path(full_path, drive_only);
+  if (!path) raise_host_error(GetLastError(), FileStep::open_input);
+  if (auto shorter = host_path(short_path, path->c_str())) path = std::move(shorter);
+  const auto folder = windows::program_folder(
+      std::u16string_view(reinterpret_cast<const char16_t*>(path->data()), path->size()));
+  if (!folder) raise_error(path_not_found);
+  return *folder;
 }
 
 FileStep opening_step(FileMode mode, bool create) {
@@ -111,6 +160,10 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
                    (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   file.read_only = info.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
   return file;
+}
+
+CurrentFolders HostFolder::current_folders() const {
+  return {current_drive_letter(), drive_folder};
 }
 
 HostError lock_file(const SystemCalls&, HostHandle& file, FileMode mode) {
