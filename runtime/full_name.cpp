@@ -101,8 +101,7 @@ Component from_host(std::string_view text) {
   }
   const std::size_t dot = std::min(component.find('.'), component.size());
   const std::string_view extension = std::string_view(component).substr(dot);
-  const bool shaped = dot > 0 && dot <= base_length &&
-                      extension.size() <= extension_length + 1 &&
+  const bool shaped = dot > 0 && dot <= base_length && extension.size() <= extension_length + 1 &&
                       extension.find('.', 1) == std::string_view::npos;
   if (!shaped) raise_error(path_not_found);
   return {'\\', std::move(component)};

@@ -42,7 +42,7 @@ std::optional<Window> window_of(HANDLE output) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(output, &info)) return std::nullopt;
   const SMALL_RECT& w = info.srWindow;
-  return Window{w.Left,         w.Top,         w.Right - w.Left + 1, w.Bottom - w.Top + 1,
+  return Window{w.Left,        w.Top,        w.Right - w.Left + 1, w.Bottom - w.Top + 1,
                 info.dwSize.X, info.dwSize.Y};
 }
 

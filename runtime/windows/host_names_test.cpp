@@ -33,11 +33,11 @@ TEST(HostNames, HostFoldersBecomeCurrentFolders) {
     std::optional<std::string> folder;
   } folders[] = {
       {u"Y:\\SUB\\DIR", "\\SUB\\DIR"},
-      {u"Y:\\SUB\\", "\\SUB"},
-      {u"C:\\", ""},
-      {u"C:\\CAF\u00C9", "\\CAF\x90"},  // characters as their code page 437 bytes
-      {u"C:\\\u20AC", std::nullopt},     // a character code page 437 lacks
-      {u"\\\\SERVER\\SHARE", std::nullopt},
+      {u"Y:\\SUB\\", "\\SUB"},               // the closing separator goes
+      {u"C:\\", ""},                         // the root: no components
+      {u"C:\\CAF\u00C9", "\\CAF\x90"},       // characters as their code page 437 bytes
+      {u"C:\\\u20AC", std::nullopt},         // a character code page 437 lacks
+      {u"\\\\SERVER\\SHARE", std::nullopt},  // no drive
       {u"C:", std::nullopt},
   };
   for (const auto& f : folders) {

@@ -12,8 +12,8 @@ namespace vk {
 constexpr std::uint16_t back = 0x08;
 constexpr std::uint16_t enter = 0x0D;
 constexpr std::uint16_t escape = 0x1B;
-constexpr std::uint16_t menu = 0x12;      // Alt itself
-constexpr std::uint16_t digit_0 = 0x30;   // '0' to '9' and 'A' to 'Z' are their own codes
+constexpr std::uint16_t menu = 0x12;     // Alt itself
+constexpr std::uint16_t digit_0 = 0x30;  // '0' to '9' and 'A' to 'Z' are their own codes
 constexpr std::uint16_t digit_9 = 0x39;
 constexpr std::uint16_t letter_a = 0x41;
 constexpr std::uint16_t letter_z = 0x5A;
