@@ -66,8 +66,8 @@ DWORD short_path(const wchar_t* name, wchar_t* into, DWORD size) {
   return GetShortPathNameW(name, into, size);
 }
 
-// The process's current drive; C: where its current folder is on none (a
-// network share's own name).
+// The process's current drive; C: where its current folder is on no drive (a
+// network share named as \\SERVER\SHARE).
 char current_drive_letter() {
   const auto here = host_path(full_path, L".");
   if (!here || here->size() < 2 || (*here)[1] != L':') return current_drive;
