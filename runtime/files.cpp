@@ -256,7 +256,7 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   if (state_->files[number]) raise_error(file_already_open);
   const bool output = mode == FileMode::sequential_output;
 
-  std::string full = full_name(name);
+  std::string full = full_name(name, state_->drive_c.current_folders());
   if (output) state_->refuse_same_file(full, nullptr);
   HostFile host = state_->drive_c.open(full, mode);
   // Names can differ and still reach the source; the device and inode cannot.

@@ -39,18 +39,6 @@ char checked(char c) {
   return upper(c);
 }
 
-// Where no folder was typed after the drive, the current folder goes in front:
-// "\", its path from the root and a closing "\". Every drive's current folder is
-// its root, so that is a lone "\".
-constexpr std::string_view current_folder_prefix = "\\";
-
-std::string with_folder(std::string_view rest) {
-  std::string path;
-  if (rest.empty() || !is_separator(rest.front())) path = current_folder_prefix;
-  path.append(rest);
-  return path;
-}
-
 // Splits text that starts with a separator into its components, each byte checked
 // and upper-cased on the way.
 std::vector<Component> components_of(std::string_view path) {
@@ -93,6 +81,37 @@ std::string eight_plus_three(std::string_view text) {
   return shaped;
 }
 
+// A component of the host's current folder is taken as it is, so it must
+// already be one that a typed name could give; a folder the program cannot
+// name is not found.
+Component from_host(std::string_view text) {
+  std::string component;
+  for (char c : text) {
+    if (forbidden_in_name(c)) raise_error(path_not_found);
+    component += upper(c);
+  }
+  const std::size_t dot = std::min(component.find('.'), component.size());
+  const std::string_view extension = std::string_view(component).substr(dot);
+  const bool shaped = dot > 0 && dot <= base_length && extension.size() <= extension_length + 1 &&
+                      extension.find('.', 1) == std::string_view::npos;
+  if (!shaped) raise_error(path_not_found);
+  return {'\\', std::move(component)};
+}
+
+std::vector<Component> current_folder(const CurrentFolders& current, char drive) {
+  std::vector<Component> kept;
+  if (!current.folder_of) return kept;
+  const std::string folder = current.folder_of(drive);
+  std::string_view rest(folder);
+  while (!rest.empty()) {
+    rest.remove_prefix(1);  // the separator
+    const std::size_t end = std::min(rest.find('\\'), rest.size());
+    kept.push_back(from_host(rest.substr(0, end)));
+    rest.remove_prefix(end);
+  }
+  return kept;
+}
+
 void add_component(std::vector<Component>& kept, Component& part) {
   if (part.text == ".") return;
   if (part.text == "..") {
@@ -111,16 +130,25 @@ bool forbidden_in_name(char c) {
   return static_cast<unsigned char>(c) < 32 || forbidden_bytes.find(c) != std::string_view::npos;
 }
 
-std::string full_name(std::string_view name) {
+std::string full_name(std::string_view name, const CurrentFolders& current) {
   if (names_device(name)) raise_error(device_unavailable);
 
   const bool drive_typed = name.size() >= 2 && name[1] == ':';
-  std::string result{drive_typed ? checked(name[0]) : current_drive, ':'};
+  const char drive = drive_typed ? checked(name[0]) : current.drive;
+  std::string result{drive, ':'};
   if (drive_typed) name.remove_prefix(2);
 
-  auto parts = components_of(with_folder(name));
-  const char root_separator = parts.front().separator;
+  // Where no folder from the root was typed, the current folder goes in front,
+  // and a separator after it.
   std::vector<Component> kept;
+  std::string path;
+  if (name.empty() || !is_separator(name.front())) {
+    kept = current_folder(current, drive);
+    path += '\\';
+  }
+  path.append(name);
+  auto parts = components_of(path);
+  const char root_separator = parts.front().separator;
   for (auto& part : parts) add_component(kept, part);
   // "." and ".." can take every component away; the root's separator stays.
   if (kept.empty()) result += root_separator;

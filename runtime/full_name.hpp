@@ -3,12 +3,13 @@
 // form. Pure: no host call is made here; finding the file is host_folder's job.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace tavrel {
 
-// The current drive is C:, and every drive's current folder is its root.
+// The current drive where the host has no drives of its own.
 inline constexpr char current_drive = 'C';
 inline constexpr std::size_t longest_full_name = 129;
 inline constexpr std::size_t base_length = 8;
@@ -21,9 +22,20 @@ constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c
 // ("+,:;<=>[]| and the double quote), an asterisk or a question mark.
 bool forbidden_in_name(char c);
 
+// Where a name starts that has no drive, or no folder from the root: the
+// host's current drive, and each drive's current folder as the host keeps it.
+// folder_of gives a drive's folder as its components, each after a ""
+// ("\WORK\SUB"; "" for the root), and is only asked where a name needs it.
+// Without one every drive's current folder is its root.
+struct CurrentFolders {
+  char drive = current_drive;
+  std::function<std::string(char drive)> folder_of;
+};
+
 // Builds the full name from left to right, and fails there as soon as it can:
 //   1. a device name ("LPT1:" and its kind, any case)           -> 68
-//   2. the drive letter, then the current folder where none was typed
+//   2. the drive letter, then the current folder where none was typed; each of
+//      its components must already be in the form below (else     -> 76)
 //   3. component by component, left to right:
 //        each byte upper-cased and checked against the forbidden bytes -> 64
 //        "." dropped; ".." dropping the component before it (none left -> 64);
@@ -32,6 +44,6 @@ bool forbidden_in_name(char c);
 //   4. the length of the finished full name (over 129                   -> 64)
 // So a forbidden byte fails even in extension characters that would be dropped,
 // and a name that only grows past 129 before a ".." takes it back is accepted.
-std::string full_name(std::string_view name);
+std::string full_name(std::string_view name, const CurrentFolders& current = {});
 
 }  // namespace tavrel

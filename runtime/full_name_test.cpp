@@ -9,9 +9,9 @@ namespace tavrel {
 namespace {
 
 // The full name, or "error N" for a raised failure, so one column holds both.
-std::string outcome(std::string_view name) {
+std::string outcome(std::string_view name, const CurrentFolders& current = {}) {
   try {
-    return full_name(name);
+    return full_name(name, current);
   } catch (const Ending& e) {
     return "error " + std::to_string(e.number);
   }
@@ -113,6 +113,74 @@ TEST(FullName, Table) {
       {"C:" + repeated("\\ABCDEFGH", 14) + "\\..\\X", "C:" + repeated("\\ABCDEFGH", 13) + "\\X"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(c.name), c.expected) << "name: " << c.name;
+}
+
+// A host with drives: started on Y: in \SUB, C: at \WORK\DEEP, D: at its root,
+// E: in a folder no name of the program can spell.
+TEST(FullName, CurrentDriveAndFoldersFromTheHost) {
+  std::string asked;
+  const CurrentFolders host{'Y', [&asked](char drive) -> std::string {
+                              asked += drive;
+                              switch (drive) {
+                                case 'Y': return "\\SUB";
+                                case 'C': return "\\WORK\\DEEP";
+                                case 'E': return "\\LONG NAME.TEXT";
+                                case 'F': return repeated("\\ABCDEFGH", 14);
+                                default: return "";
+                              }
+                            }};
+  const std::string not_found = "error 76";
+  const NameCase cases[] = {
+      // The main flow's composed names: Path ".", an empty Path, a relative folder.
+      {".\\data.csv", "Y:\\SUB\\DATA.CSV"},
+      {"\\data.csv", "Y:\\DATA.CSV"},
+      {"in\\data.csv", "Y:\\SUB\\IN\\DATA.CSV"},
+      {"..\\data.csv", "Y:\\DATA.CSV"},
+      {"DATA.CSV", "Y:\\SUB\\DATA.CSV"},
+      {"", "Y:\\SUB\\"},
+      {".", "Y:\\SUB"},
+      {"..\\..\\X", bad},
+      // Another drive's current folder, and its root when one is typed.
+      {"c:x", "C:\\WORK\\DEEP\\X"},
+      {"C:..\\X", "C:\\WORK\\X"},
+      {"C:.", "C:\\WORK\\DEEP"},
+      {"C:\\X", "C:\\X"},
+      {"d:x", "D:\\X"},
+      {"Y:x", "Y:\\SUB\\X"},
+      // A current folder the program cannot spell, and one too long to add to.
+      {"E:X", not_found},
+      {"E:\\X", "E:\\X"},
+      {"F:X", bad},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome(c.name, host), c.expected) << "name: " << c.name;
+  // Only a name without a folder from the root asks for a current folder.
+  asked.clear();
+  outcome("C:\\X", host);
+  outcome("\\X", host);
+  EXPECT_EQ(asked, "");
+}
+
+// A host folder is taken as it is only when it is already a full name's folder.
+TEST(FullName, CurrentFolderComponentsMustBeInTheProgramsForm) {
+  const struct {
+    std::string folder;
+    std::string expected;
+  } cases[] = {
+      {"\\PROGRA~1\\APP", "C:\\PROGRA~1\\APP\\X"},
+      {"\\work\\sub", "C:\\WORK\\SUB\\X"},  // the host's case does not matter
+      {"\\\x82T\xe9", "C:\\\x82T\xe9\\X"},  // code page 437 bytes stay
+      {"\\DATA.OLD", "C:\\DATA.OLD\\X"},
+      {"\\Program Files", "error 76"},
+      {"\\LONGFOLDERNAME", "error 76"},
+      {"\\A.B.C", "error 76"},
+      {"\\A+B", "error 76"},
+      {"\\.GIT", "error 76"},
+      {"\\A\\\\B", "error 76"},
+  };
+  for (const auto& c : cases) {
+    const CurrentFolders host{'C', [&c](char) { return c.folder; }};
+    EXPECT_EQ(outcome("X", host), c.expected) << "folder: " << c.folder;
+  }
 }
 
 TEST(FullName, EveryForbiddenByteFailsAndNoOther) {

@@ -7,7 +7,8 @@
 //   HostFile      a file just opened: {HostHandle fd; FileIdentity identity;
 //                 bool read_only; bool created}
 //   HostFolder    HostFolder(drive_c_path, calls); HostFile open(full_name, mode) const,
-//                 every failure raised
+//                 every failure raised; CurrentFolders current_folders() const, where
+//                 names without a drive or a folder from the root start
 //   SystemCalls   what the calls below go through
 // and implements the functions declared here.
 #pragma once

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/files.hpp"
+#include "runtime/full_name.hpp"
 #include "runtime/posix/beneath.hpp"
 #include "runtime/posix/system_calls.hpp"
 #include "runtime/short_names.hpp"
@@ -80,6 +81,8 @@ class HostFolder {
   HostFile open(std::string_view full_name, FileMode mode) const;
   // The folder's own entries, for the list of the 8.3 names that reach them.
   std::vector<FolderEntry> entries() const;
+  // The folder is the only drive, C:, and its root the current folder.
+  CurrentFolders current_folders() const { return {}; }
 
  private:
   UniqueFd root_;

@@ -33,6 +33,7 @@ struct Window {
   SHORT top = 0;
   int columns = 0;
   int rows = 0;
+  int buffer_columns = 0;
   int buffer_rows = 0;
   bool too_small() const { return columns < needed_columns || rows < needed_rows; }
 };
@@ -41,7 +42,8 @@ std::optional<Window> window_of(HANDLE output) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(output, &info)) return std::nullopt;
   const SMALL_RECT& w = info.srWindow;
-  return Window{w.Left, w.Top, w.Right - w.Left + 1, w.Bottom - w.Top + 1, info.dwSize.Y};
+  return Window{w.Left,        w.Top,        w.Right - w.Left + 1, w.Bottom - w.Top + 1,
+                info.dwSize.X, info.dwSize.Y};
 }
 
 HANDLE open_console(const wchar_t* name) {
@@ -100,6 +102,7 @@ struct ConsoleDisplay::State {
   CONSOLE_CURSOR_INFO user_cursor{};
   DWORD user_output_mode = 0;
   std::optional<DWORD> user_input_mode;    // only when the input could be set up
+  bool keys_read = false;                  // the run's keys come from this console
   std::optional<CursorShape> first_shape;  // the model's shape at the first draw
   bool own_shape = false;                  // the model's shape is shown instead of the user's
   bool restored = false;
@@ -123,6 +126,27 @@ DWORD cursor_size(State& s, const Console& con) {
   if (!s.own_shape && con.shape == *s.first_shape) return s.user_cursor.dwSize;
   s.own_shape = true;
   return cursor_size_for(con.shape);
+}
+
+// The buffer's rows moved up by `lines`, blank rows coming in at the bottom.
+void scroll_up(HANDLE output, const Window& w, int lines) {
+  const SMALL_RECT moved{0, static_cast<SHORT>(lines), static_cast<SHORT>(w.buffer_columns - 1),
+                         static_cast<SHORT>(w.buffer_rows - 1)};
+  const CHAR_INFO blank = cell_of(U' ');
+  ScrollConsoleScreenBufferW(output, &moved, nullptr, COORD{0, 0}, &blank);
+}
+
+// The row below the picture, where the caller's prompt comes; where the picture
+// reaches the buffer's last row, the buffer scrolls to make one.
+void put_cursor_below(HANDLE output, const Console& final_picture) {
+  const auto w = window_of(output);
+  if (!w) return;
+  int below = w->top + last_shown_row(final_picture);
+  if (below >= w->buffer_rows) {
+    scroll_up(output, *w, below - w->buffer_rows + 1);
+    below = w->buffer_rows - 1;
+  }
+  SetConsoleCursorPosition(output, COORD{0, static_cast<SHORT>(below)});
 }
 
 void place_cursor(State& s, const Console& con, const Window& w) {
@@ -184,6 +208,7 @@ void ConsoleDisplay::tick(const Console& con) {
 
 std::unique_ptr<KeySource> ConsoleDisplay::keys(const Console& con) {
   if (!state_->user_input_mode) raise_error(startup_initialization);
+  state_->keys_read = true;
   // Every picture is the whole window, so a resize needs nothing but a draw.
   return console_keys(state_->input, {[this, &con] { show(con); }, [this, &con] { show(con); }});
 }
@@ -194,14 +219,13 @@ void ConsoleDisplay::restore(const Console& final_picture) {
   // What the run wrote last (the thank-you line, a report) may not be drawn yet.
   show(final_picture);
   s.restored = true;
+  // Keys typed while the program ran were meant for it, not for the shell that
+  // reads this console next.
+  if (s.keys_read) FlushConsoleInputBuffer(s.input);
   if (s.user_input_mode) SetConsoleMode(s.input, *s.user_input_mode);
   SetConsoleMode(s.output, s.user_output_mode);
   SetConsoleCursorInfo(s.output, &s.user_cursor);
-  // The picture stays in the buffer; the prompt comes on the row below it.
-  if (const auto w = window_of(s.output)) {
-    const int below = std::min(w->top + last_shown_row(final_picture), w->buffer_rows - 1);
-    SetConsoleCursorPosition(s.output, COORD{0, static_cast<SHORT>(below)});
-  }
+  put_cursor_below(s.output, final_picture);
 }
 
 }  // namespace tavrel

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/files.hpp"
+#include "runtime/full_name.hpp"
 #include "runtime/short_names.hpp"
 
 namespace tavrel {
@@ -79,6 +80,9 @@ class HostFolder {
   HostFile open(std::string_view full_name, FileMode mode) const;
   // The current folder's entries, for the list of the 8.3 names that reach them.
   std::vector<FolderEntry> entries() const;
+  // The process's current drive, and each drive's current folder as Windows
+  // keeps it, in its short form.
+  CurrentFolders current_folders() const;
 };
 
 }  // namespace tavrel

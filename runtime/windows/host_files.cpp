@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -28,6 +30,66 @@ constexpr DWORD query_flags = FILE_FLAG_BACKUP_SEMANTICS;
 HANDLE open_query(const wchar_t* name, DWORD disposition) {
   return CreateFileW(name, query_access, share_all, nullptr, disposition,
                      query_flags | FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Whether Windows takes the name for a device (CON, NUL, COM1, LPT1, ... with
+// or without an extension, in any folder): its full path is then \\.\NAME. It
+// is asked before any open, since opening a device that is not there (a
+// printer port, a console the process lacks) fails with some other error.
+bool names_device(const wchar_t* name) {
+  constexpr std::wstring_view device_prefix = L"\\\\.\\";
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(name, MAX_PATH, full, nullptr);
+  return length >= device_prefix.size() && length < MAX_PATH &&
+         std::wstring_view(full, length).starts_with(device_prefix);
+}
+
+// A full path the host gives, or nothing when it cannot.
+std::optional<std::wstring> host_path(DWORD (*call)(const wchar_t*, wchar_t*, DWORD),
+                                      const wchar_t* name) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = call(name, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);  // the size needed, its terminator included
+  }
+}
+
+DWORD full_path(const wchar_t* name, wchar_t* into, DWORD size) {
+  return GetFullPathNameW(name, size, into, nullptr);
+}
+
+DWORD short_path(const wchar_t* name, wchar_t* into, DWORD size) {
+  return GetShortPathNameW(name, into, size);
+}
+
+// The process's current drive; C: where its current folder is on no drive (a
+// network share named as \\SERVER\SHARE).
+char current_drive_letter() {
+  const auto here = host_path(full_path, L".");
+  if (!here || here->size() < 2 || (*here)[1] != L':') return current_drive;
+  const wchar_t letter = (*here)[0];
+  if (letter >= L'a' && letter <= L'z') return static_cast<char>(letter - L'a' + 'A');
+  if (letter >= L'A' && letter <= L'Z') return static_cast<char>(letter);
+  return current_drive;
+}
+
+// A drive's current folder as Windows keeps it ("X:" resolves to it), in its
+// short form where the file system has one. A folder the program cannot spell
+// is not found.
+std::string drive_folder(char drive) {
+  const wchar_t drive_only[] = {static_cast<wchar_t>(drive), L':', L'\0'};
+  auto path = host_path(full_path, drive_only);
+  if (!path) raise_host_error(GetLastError(), FileStep::open_input);
+  if (auto shorter = host_path(short_path, path->c_str())) path = std::move(shorter);
+  const auto folder = windows::program_folder(
+      std::u16string_view(reinterpret_cast<const char16_t*>(path->data()), path->size()));
+  if (!folder) raise_error(path_not_found);
+  return *folder;
 }
 
 FileStep opening_step(FileMode mode, bool create) {
@@ -85,11 +147,15 @@ void UniqueHandle::reset() {
 HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   const auto wide = windows::wide_name(full_name);
   if (!wide) raise_error(device_unavailable);  // the root folder itself
+  if (names_device(reinterpret_cast<const wchar_t*>(wide->c_str()))) {
+    raise_error(device_unavailable);
+  }
   const std::u16string long_names = windows::with_long_names(*wide);
   const auto* name = reinterpret_cast<const wchar_t*>(long_names.c_str());
   HostFile file = open_or_create(name, mode);
   const FileStep step = opening_step(mode, file.created);
 
+  // What the name did not give away: a pipe, a device reached by a link.
   if (GetFileType(file.fd.get()) != FILE_TYPE_DISK) raise_error(device_unavailable);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file.fd.get(), &info)) raise_host_error(GetLastError(), step);
@@ -101,6 +167,10 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
 }
 
 std::vector<FolderEntry> HostFolder::entries() const { return windows::entries_of(u""); }
+
+CurrentFolders HostFolder::current_folders() const {
+  return {current_drive_letter(), drive_folder};
+}
 
 HostError lock_file(const SystemCalls&, HostHandle& file, FileMode mode) {
   const bool input = mode == FileMode::sequential_input;

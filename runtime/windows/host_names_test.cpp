@@ -27,5 +27,23 @@ TEST(HostNames, FullNamesBecomeWideHostNames) {
   for (const auto& c : cases) EXPECT_EQ(wide_name(c.full_name), c.wide) << c.full_name;
 }
 
+TEST(HostNames, HostFoldersBecomeCurrentFolders) {
+  const struct {
+    std::u16string host_path;
+    std::optional<std::string> folder;
+  } folders[] = {
+      {u"Y:\\SUB\\DIR", "\\SUB\\DIR"},
+      {u"Y:\\SUB\\", "\\SUB"},               // the closing separator goes
+      {u"C:\\", ""},                         // the root: no components
+      {u"C:\\CAF\u00C9", "\\CAF\x90"},       // characters as their code page 437 bytes
+      {u"C:\\\u20AC", std::nullopt},         // a character code page 437 lacks
+      {u"\\\\SERVER\\SHARE", std::nullopt},  // no drive
+      {u"C:", std::nullopt},
+  };
+  for (const auto& f : folders) {
+    EXPECT_EQ(program_folder(f.host_path), f.folder) << f.host_path.size();
+  }
+}
+
 }  // namespace
 }  // namespace tavrel::windows

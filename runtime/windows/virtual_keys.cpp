@@ -12,7 +12,10 @@ namespace vk {
 constexpr std::uint16_t back = 0x08;
 constexpr std::uint16_t enter = 0x0D;
 constexpr std::uint16_t escape = 0x1B;
-constexpr std::uint16_t letter_a = 0x41;  // 'A' to 'Z' are the letters' own codes
+constexpr std::uint16_t menu = 0x12;     // Alt itself
+constexpr std::uint16_t digit_0 = 0x30;  // '0' to '9' and 'A' to 'Z' are their own codes
+constexpr std::uint16_t digit_9 = 0x39;
+constexpr std::uint16_t letter_a = 0x41;
 constexpr std::uint16_t letter_z = 0x5A;
 }  // namespace vk
 
@@ -55,10 +58,17 @@ constexpr VirtualKey extended_keys[] = {
     {vk::escape, key::esc},
 };
 
-// The PC keyboard's scan codes of A to Z, which Alt+letter gives negated.
-constexpr std::uint8_t letter_scan_codes[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A to M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N to Z
+// What a key types without Shift on a US keyboard, by its virtual key: for Alt
+// with a key whose event carries no character. Letters and digits are their
+// own codes.
+struct TypedBy {
+  std::uint16_t code;
+  char plain;
+};
+
+constexpr TypedBy oem_keys[] = {
+    {0x20, ' '}, {0xBA, ';'}, {0xBB, '='}, {0xBC, ','},  {0xBD, '-'}, {0xBE, '.'},
+    {0xBF, '/'}, {0xC0, '`'}, {0xDB, '['}, {0xDC, '\\'}, {0xDD, ']'}, {0xDE, '\''},
 };
 
 // AltGr arrives as right Alt with left Ctrl and types a character, so only Alt
@@ -69,8 +79,25 @@ bool alt_alone(std::uint32_t control_keys) {
   return alt && !ctrl;
 }
 
-bool is_letter(std::uint16_t virtual_key) {
-  return virtual_key >= vk::letter_a && virtual_key <= vk::letter_z;
+std::optional<char> plain_character(std::uint16_t virtual_key) {
+  if (virtual_key >= vk::letter_a && virtual_key <= vk::letter_z) {
+    return static_cast<char>(virtual_key - vk::letter_a + 'a');
+  }
+  if (virtual_key >= vk::digit_0 && virtual_key <= vk::digit_9) {
+    return static_cast<char>(virtual_key);
+  }
+  for (const auto& k : oem_keys) {
+    if (k.code == virtual_key) return k.plain;
+  }
+  return std::nullopt;
+}
+
+// The character typed with Alt names the key, as on a terminal; where the event
+// has none, the key's place on the keyboard does.
+std::optional<KeyCode> alt_with(const KeyEvent& event) {
+  if (event.character != 0) return alt_key(event.character);
+  if (const auto plain = plain_character(event.virtual_key)) return alt_key(*plain);
+  return std::nullopt;
 }
 
 // Surrogate halves name no character code page 437 has.
@@ -84,10 +111,7 @@ std::optional<KeyCode> typed(char16_t character) {
 
 std::optional<KeyCode> key_for(const KeyEvent& event) {
   if (!event.down) return std::nullopt;
-  if (alt_alone(event.control_keys)) {
-    if (!is_letter(event.virtual_key)) return std::nullopt;
-    return static_cast<KeyCode>(-letter_scan_codes[event.virtual_key - vk::letter_a]);
-  }
+  if (alt_alone(event.control_keys) && event.virtual_key != vk::menu) return alt_with(event);
   for (const auto& k : extended_keys) {
     if (k.code == event.virtual_key) return k.key;
   }

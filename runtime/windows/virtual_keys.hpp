@@ -19,10 +19,11 @@ struct KeyEvent {
 };
 
 // Only key-down events are keys. The navigation and function keys give the
-// PC's extended codes (Home -71 ... F12 -134), Alt+letter minus the letter's
-// PC scan code (Alt+A -30), Enter 13, Backspace 8, Esc 27; a character code
-// page 437 has gives its byte. Nothing for the rest: Shift, Ctrl and Alt on
-// their own, characters code page 437 lacks, Alt with anything but a letter.
+// PC's extended codes (Home -71 ... F12 -134), Alt with a key the code of
+// key_codes' Alt table (Alt+A -30, Alt+1 -120, Alt+= -131), Enter 13,
+// Backspace 8, Esc 27; a character code page 437 has gives its byte. Nothing
+// for the rest: Shift, Ctrl and Alt on their own, characters code page 437
+// lacks, Alt with a character no PC key types.
 std::optional<KeyCode> key_for(const KeyEvent& event);
 
 }  // namespace tavrel::windows

@@ -56,7 +56,18 @@ const Case cases[] = {
     {"Home going up", {false, 0x24, 0, enhanced}, std::nullopt},
     {"Shift alone", {true, 0x10, 0, shift}, std::nullopt},
     {"Alt alone", {true, 0x12, 0, left_alt}, std::nullopt},
-    {"Alt+1", {true, 0x31, u'1', left_alt}, std::nullopt},
+    {"Alt+1", {true, 0x31, u'1', left_alt}, -120},
+    {"Alt+Shift+1 is Alt+1", {true, 0x31, u'!', left_alt | shift}, -120},
+    {"Alt+0", {true, 0x30, u'0', left_alt}, -129},
+    {"Alt+-", {true, 0xBD, u'-', left_alt}, -130},
+    {"Alt+=", {true, 0xBB, u'=', left_alt}, -131},
+    {"Alt+;", {true, 0xBA, u';', left_alt}, -39},
+    {"Alt+/", {true, 0xBF, u'/', left_alt}, -53},
+    {"Alt+Space", {true, 0x20, u' ', left_alt}, -57},
+    {"Alt+1 without its character", {true, 0x31, 0, left_alt}, -120},
+    {"Alt+= without its character", {true, 0xBB, 0, left_alt}, -131},
+    {"Alt+Home, no Alt code", {true, 0x24, 0, left_alt | enhanced}, std::nullopt},
+    {"Alt+e acute, no PC key types it", {true, 0xDE, u'\u00E9', left_alt}, std::nullopt},
     {"euro sign, not in code page 437",
      {true, 0x45, u'\u20AC', right_alt | left_ctrl},
      std::nullopt},
@@ -82,6 +93,17 @@ TEST(VirtualKeys, AltLetterIsMinusTheLetterScanCodeOnEveryRow) {
                                 static_cast<char16_t>(letter - 'A' + 'a'), left_alt};
       EXPECT_EQ(key_for(alt_letter), -(row.first_scan_code + static_cast<int>(i))) << letter;
     }
+  }
+}
+
+// Every row of the Alt table that the terminal's decoder uses gives the same
+// code here, by the character typed with Alt or Alt+Shift.
+TEST(VirtualKeys, AltWithEveryKeyOfTheSharedTable) {
+  for (const auto& k : alt_keys) {
+    const KeyEvent plain{true, 0, static_cast<char16_t>(k.plain), left_alt};
+    const KeyEvent shifted{true, 0, static_cast<char16_t>(k.shifted), left_alt | shift};
+    EXPECT_EQ(key_for(plain), k.code) << "Alt+" << k.plain;
+    EXPECT_EQ(key_for(shifted), k.code) << "Alt+" << k.shifted;
   }
 }
 

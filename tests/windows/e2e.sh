@@ -11,7 +11,10 @@ hold=$3
 # Each case gets its own folder in one under /tmp, with names short enough for
 # the path field and in the eight-plus-three form: Z:\tmp\twXXXXXX\c0.
 root=$(mktemp -d /tmp/twXXXXXX)
-trap 'exec 7>&- 2>/dev/null; rm -rf "$root"' EXIT
+# Drive Y: is the case's folder, for the cases started on another drive.
+y_drive=$TAVREL_WINEPREFIX/dosdevices/y:
+trap 'exec 7>&- 2>/dev/null; rm -f "$y_drive"; rm -rf "$root"' EXIT
+tavrel_win="Z:$(printf '%s' "$tavrel" | tr / '\\')"
 
 source_bytes='"a,b",c\r\n1,"2"\r\n\x1a,tail\r\n'
 converted='a\tb\tc\r\n1\t2\r\n'
@@ -24,6 +27,8 @@ hard_link() { ln data.csv LINK.CSV; }
 a_folder() { mkdir SUB; }
 accented_source() { printf 'x,\xc3\xa9' >"caf$(printf '\xc3\xa9').csv"; }
 old_output() { printf old >OUT.TXT; }
+in_folder() { mkdir IN && cp data.csv IN/DATA.CSV; }
+sub_folder() { mkdir SUB; }
 
 # A Windows program holds a file open until its input ends: $1 how, $2 the name.
 holder=
@@ -50,8 +55,12 @@ let_go() {
 
 # ---- the cases ----------------------------------------------------------------
 # name | setup | keys (printf, %s the folder) | exit | report | OUT.TXT afterwards
+#   [| cmd.exe's commands before the program (printf, %s the folder)]
 # The report is the message of the one line on standard output ("" none); the
 # output is its bytes (printf), "none" for no such file, "old" for untouched.
+# The program starts in the case's folder, or where the commands leave it. The
+# Path field holds "C:\" and is typed over: ".\." is the current folder, and
+# "xyz" taken back leaves it empty.
 cases=(
   'byte_rule|-|%s\rdata.csv\rout.txt\r|0||'"$converted"
   'replaces_an_old_output|old_output|%s\rdata.csv\rout.txt\r|0||'"$converted"
@@ -72,7 +81,24 @@ cases=(
   'code_page_437_output|-|%s\rdata.csv\rr\x82sum\x82.txt\r|0||none'
   'code_page_437_source|accented_source|%s\rcaf\x82.csv\rout.txt\r|0||x\t\xc3\xa9'
   'keys_run_out|old_output|%s\rdata.csv\rout.txt|1||old'
+  'current_folder_by_dot|-|.\\.\rdata.csv\rout.txt\r|0||'"$converted"
+  'current_folder_relative|in_folder|in\\\rdata.csv\rout.txt\r|0||none'
+  'current_drive_root_by_empty_path|sub_folder|xyz\b\b\b\rdata.csv\rout.txt\r|0||'"$converted"'|cd /d Y:\\SUB'
+  'other_drive_current_folder|sub_folder|y:..\rdata.csv\rout.txt\r|0||'"$converted"'|cd /d Y:\\SUB & cd /d %s'
 )
+
+# Every name Windows keeps for a device, with and without an extension, as the
+# output and as the source: 68 before anything is opened, also where no such
+# device exists here.
+for device in CON PRN AUX NUL COM{1..9} LPT{1..9}; do
+  lower=${device,,}
+  cases+=(
+    "device_output_$device|-|%s\rdata.csv\r$device\r|68|Device unavailable|none"
+    "device_output_$lower.txt|-|%s\rdata.csv\r$lower.txt\r|68|Device unavailable|none"
+    "device_source_$lower|-|%s\r$lower\rout.txt\r|68|Device unavailable|none"
+    "device_source_$device.CSV|-|%s\r$device.CSV\rout.txt\r|68|Device unavailable|none"
+  )
+done
 
 # A case's extra checks on disk, by name; empty when there is none.
 extra_check() {
@@ -82,6 +108,7 @@ extra_check() {
       [ "$(cat "R$(printf '\xc3\xa9')SUM$(printf '\xc3\xa9').TXT")" = "$(printf "$converted")" ]
       ;;
     output_by_hard_link) [ "$(cat LINK.CSV)" = "$(printf "$source_bytes")" ] ;;
+    current_folder_relative) cmp -s IN/OUT.TXT <(printf "$converted") ;;
     *) true ;;
   esac
 }
@@ -107,7 +134,7 @@ output_matches() {
 passed=0
 failed=0
 for row in "${cases[@]}"; do
-  IFS='|' read -r name setup keys code message output <<<"$row"
+  IFS='|' read -r name setup keys code message output before <<<"$row"
   folder=$root/c$((passed + failed))
   mkdir "$folder"
   win="Z:$(printf '%s' "$folder" | tr / '\\')"
@@ -115,8 +142,14 @@ for row in "${cases[@]}"; do
   printf "$source_bytes" >data.csv
   why=
   if [ "$setup" != - ] && ! "$setup"; then why="setup failed"; fi
+  ln -sfn "$folder" "$y_drive"
   # The time limit only keeps a hung run from stalling the rest.
-  printf "$keys" "$win" | timeout 20 "$wine_run" "$tavrel" >"$root/out"
+  if [ -z "$before" ]; then
+    printf "$keys" "$win" | timeout 20 "$wine_run" "$tavrel" >"$root/out"
+  else
+    printf "$keys" "$win" |
+      timeout 20 "$wine_run" cmd /c "$(printf "$before" "$win") & $tavrel_win" >"$root/out"
+  fi
   status=${PIPESTATUS[1]}
   out=$(cat "$root/out"; echo x)
   out=${out%x}

@@ -1,0 +1,154 @@
+#!/bin/bash
+# tavrel.exe under Wine in a tmux pane, on the edges of the console a user
+# meets: Alt with keys other than letters, a console only as high as the
+# picture, and cmd.exe reading the console after the program. One case a
+# function, each in a pane of its own.
+#   console.sh WINE_RUN TAVREL_EXE    (TAVREL_WINEPREFIX names the prefix)
+set -u
+
+wine_run=$1
+tavrel=$2
+
+root=$(mktemp -d /tmp/twXXXXXX)
+socket=$root/socket
+tmx() { tmux -u -S "$socket" "$@"; }
+trap 'tmx kill-server 2>/dev/null; rm -rf "$root"' EXIT
+win="Z:$(printf '%s' "$root" | tr / '\\')"
+wine_env="env TAVREL_WINEPREFIX=$TAVREL_WINEPREFIX LANG=C.UTF-8"
+rule=$(printf '═%.0s' $(seq 78))
+printf 'set -g status off\n' >"$root/tmux.conf"
+
+# A pane of 80 columns by $1 rows running $2 in the case's folder; the status
+# line is off before it starts, since Wine's console keeps its first size.
+pane() {
+  tmx kill-server 2>/dev/null
+  while tmx has-session 2>/dev/null; do sleep 0.1; done
+  rm -f "$root/status" "$root/OUT.TXT"
+  tmx -f "$root/tmux.conf" new-session -d -x 80 -y "$1" -c "$root" "$2"
+}
+row() { tmx capture-pane -p | sed -n "$1p"; }
+# Polls until row $1 starts with $2; the limit only guards against a hang.
+wait_row() {
+  for _ in $(seq 300); do
+    case $(row "$1") in "$2"*) return 0 ;; esac
+    sleep 0.1
+  done
+  why="row $1 never showed \"$2\"; it was \"$(row "$1")\""
+  return 1
+}
+# Whether some row starts with $1, taken as it is.
+shows() {
+  local line
+  while IFS= read -r line; do
+    [[ $line == "$1"* ]] && return 0
+  done < <(tmx capture-pane -p)
+  return 1
+}
+# Polls until some row starts with $1.
+wait_text() {
+  for _ in $(seq 300); do
+    shows "$1" && return 0
+    sleep 0.1
+  done
+  why="no row ever showed \"$1\""
+  return 1
+}
+wait_status() {
+  for _ in $(seq 300); do
+    [ -s "$root/status" ] && return 0
+    sleep 0.1
+  done
+  why="the program never ended"
+  return 1
+}
+keys() { tmx send-keys "$@"; }
+converted() { cmp -s "$root/OUT.TXT" <(printf 'a\tb\r\n') || { why="OUT.TXT wrong"; return 1; }; }
+exited_0() { [ "$(cat "$root/status")" = 0 ] || { why="exit $(cat "$root/status")"; return 1; }; }
+
+# Alt with a digit, with - and with = each ends the field it is typed in.
+alt_with_keys_other_than_letters() {
+  pane 25 "$wine_env $wine_run $tavrel; echo \$? >status; exec sleep 600"
+  wait_row 8 '║Path:       [C:\' || return 1
+  keys -l "$win"
+  keys M-1
+  wait_row 9 '║Source File:[' || return 1
+  keys -l data.csv
+  keys M--
+  wait_row 10 '║Output File:[' || return 1
+  keys -l out.txt
+  keys M-=
+  wait_status && exited_0 && converted
+}
+
+# In a console of 24 rows the frame's bottom row is the buffer's last: the
+# prompt of the shell after the program comes on a row of its own below it.
+prompt_below_a_picture_that_fills_the_console() {
+  pane 24 "$wine_env $wine_run $tavrel; echo \$? >status; printf 'unix\$ '; exec sleep 600"
+  wait_row 8 '║Path:       [C:\' || return 1
+  keys -l "$win"
+  keys Enter
+  keys -l data.csv
+  keys Enter
+  wait_row 10 '║Output File:[' || return 1
+  keys -l out.txt
+  keys Enter
+  wait_status && exited_0 && converted || return 1
+  wait_row 24 'unix$' || return 1
+  wait_row 23 "╚$rule╝"
+}
+
+# cmd.exe started the program in its console and reads that console again
+# afterwards: keys typed while a conversion runs must not reach it.
+keys_typed_during_a_run_are_not_left_to_cmd() {
+  # Large enough that the conversion lasts well over the time the keys take.
+  yes '"a,b",c,d,e,f,g,h' | head -c 400000000 >"$root/big.csv"
+  pane 25 "$wine_env $wine_run cmd; exec sleep 600"
+  wait_row 3 "$win>" || return 1
+  keys -l "$(printf '%s' "$tavrel" | sed 's|^|Z:|; s|/|\\|g')"
+  keys Enter
+  wait_row 8 '║Path:       [C:\' || return 1
+  keys -l "$win"
+  keys Enter
+  keys -l big.csv
+  keys Enter
+  wait_row 10 '║Output File:[' || return 1
+  keys out.txt Enter
+  wait_row 12 '║% Completed' || return 1
+  keys 'echo TYPED' Enter
+  if shows '║Thank you'; then
+    why="the conversion ended before the keys were typed"
+    return 1
+  fi
+  # The picture moves up a row when cmd gives its prompt.
+  wait_text '║Thank you for using a shareware product!' || return 1
+  wait_text "$win>" || return 1
+  # cmd reads the console: what is typed now reaches it.
+  keys 'echo AFTER' Enter
+  wait_text AFTER
+  rm -f "$root/big.csv"
+  if ! shows AFTER; then
+    why="cmd never read the console"
+  elif tmx capture-pane -p | grep -q TYPED; then
+    why="cmd ran keys typed during the run"
+  fi
+  [ -z "$why" ]
+}
+
+passed=0
+failed=0
+for case in alt_with_keys_other_than_letters prompt_below_a_picture_that_fills_the_console \
+  keys_typed_during_a_run_are_not_left_to_cmd; do
+  printf 'a,b\r\n' >"$root/data.csv"
+  why=
+  if "$case" && [ -z "$why" ]; then
+    passed=$((passed + 1))
+    echo "ok   $case ($SECONDS s)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $case: ${why:-failed}"
+    tmx capture-pane -p
+  fi
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
