@@ -1,7 +1,7 @@
 // The Windows side of the host files: drive letters are the real drives, a
 // full name goes to the wide-character calls as it is, and every call made on a
 // file handle is here. Nothing above this header sees GetLastError: it turns
-// into an error number in one table (host_errors).
+// into an error number in one table (errors.cpp).
 #pragma once
 
 #include <cstdint>

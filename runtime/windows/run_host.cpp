@@ -10,7 +10,7 @@
 
 #include "runtime/piped_key_source.hpp"
 #include "runtime/signals.hpp"
-#include "runtime/windows/console_display.hpp"
+#include "runtime/windows/screen.hpp"
 
 namespace tavrel {
 namespace {
@@ -32,7 +32,7 @@ bool input_ready(HANDLE in) {
 }
 
 // Standard input that is not the console. Reads block, and the wait is a read;
-// a control event cuts a blocked read short (see console_control).
+// a control event cuts a blocked read short (see interruptions.cpp).
 class HandlePipe final : public KeyPipe {
  public:
   explicit HandlePipe(HANDLE in) : in_(in) {}

@@ -1,6 +1,6 @@
 // SetConsoleCtrlHandler: the handler notes the event and wakes the key wait;
 // the run ends from ordinary code, in check_signals.
-#include "runtime/windows/console_control.hpp"
+#include "runtime/windows/interruptions.hpp"
 
 #include <windows.h>
 

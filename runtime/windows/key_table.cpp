@@ -1,5 +1,5 @@
 // Windows virtual keys to the program's key codes, as tables.
-#include "runtime/windows/virtual_keys.hpp"
+#include "runtime/windows/key_table.hpp"
 
 #include "runtime/cp437.hpp"
 

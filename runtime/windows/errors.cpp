@@ -1,5 +1,5 @@
 // GetLastError to error numbers, as one table.
-#include "runtime/windows/host_errors.hpp"
+#include "runtime/windows/errors.hpp"
 
 namespace tavrel {
 namespace {

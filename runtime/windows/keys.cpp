@@ -1,7 +1,7 @@
 // ReadConsoleInputW into key codes. A wait sleeps in WaitForMultipleObjects on
 // the input handle and the control event; every record waiting is read when it
 // wakes, so it never spins on records that are no keys (key-ups, focus, mouse).
-#include "runtime/windows/console_keys.hpp"
+#include "runtime/windows/keys.hpp"
 
 #include <windows.h>
 
@@ -11,8 +11,8 @@
 
 #include "runtime/fatal.hpp"
 #include "runtime/signals.hpp"
-#include "runtime/windows/console_control.hpp"
-#include "runtime/windows/virtual_keys.hpp"
+#include "runtime/windows/interruptions.hpp"
+#include "runtime/windows/key_table.hpp"
 
 namespace tavrel {
 namespace {

@@ -1,5 +1,5 @@
 // The Windows key table, checked on every host: one event in, one key code out.
-#include "runtime/windows/virtual_keys.hpp"
+#include "runtime/windows/key_table.hpp"
 
 #include <gtest/gtest.h>
 

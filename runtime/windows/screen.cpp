@@ -1,7 +1,7 @@
 // The model drawn on the Windows console: one WriteConsoleOutputW of the whole
 // window per picture, code page 437 bytes as their Unicode characters in light
 // grey on black, the cursor's position, visibility and size.
-#include "runtime/windows/console_display.hpp"
+#include "runtime/windows/screen.hpp"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@
 
 #include "runtime/cp437.hpp"
 #include "runtime/fatal.hpp"
-#include "runtime/windows/console_keys.hpp"
+#include "runtime/windows/keys.hpp"
 
 namespace tavrel {
 namespace {

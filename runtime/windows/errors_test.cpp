@@ -1,5 +1,5 @@
 // The GetLastError table, checked on every host.
-#include "runtime/windows/host_errors.hpp"
+#include "runtime/windows/errors.hpp"
 
 #include <gtest/gtest.h>
 
