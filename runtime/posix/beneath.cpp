@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/posix/host_folder.hpp"
+#include "runtime/posix/folder.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 
 namespace tavrel {

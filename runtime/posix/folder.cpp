@@ -1,6 +1,6 @@
 // Drive C: on the host: lookups beneath the start folder's descriptor, the
 // descriptor calls with their EINTR retries, and the one errno table.
-#include "runtime/posix/host_folder.hpp"
+#include "runtime/posix/folder.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

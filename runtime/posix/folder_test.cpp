@@ -1,7 +1,7 @@
 // Names and links where drive C: meets the host: code page 437 bytes spelled in
 // UTF-8, lookups that ignore the case of a to z only, and links that must stay
 // beneath the start folder, on the kernel's road and on the walk alike.
-#include "runtime/posix/host_folder.hpp"
+#include "runtime/posix/folder.hpp"
 
 #include <fcntl.h>
 #include <locale.h>
