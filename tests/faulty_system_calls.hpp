@@ -41,7 +41,7 @@ inline std::string_view name_of(Fault f) {
 
 inline std::string_view name_of(CallKind k) {
   constexpr std::string_view names[] = {
-      "open", "read",        "write",   "fstat",       "ftruncate",   "lock",
+      "open",  "read",        "write",   "fstat",       "ftruncate",    "lock",
       "close", "open_folder", "stat_at", "list_folder", "set_blocking",
   };
   return names[static_cast<int>(k)];

@@ -155,8 +155,7 @@ LinkResolution usable_resolution(int root, LinkResolution wanted) {
   return probe ? LinkResolution::kernel : LinkResolution::by_hand;
 }
 
-int open_beneath(int root, const std::string& path, int flags, mode_t mode,
-                 LinkResolution links) {
+int open_beneath(int root, const std::string& path, int flags, mode_t mode, LinkResolution links) {
   if (links == LinkResolution::kernel) {
     const int fd = kernel_open(root, path, flags, mode);
     // The kernel gives up on ".." when a rename races it; by hand the folders

@@ -24,7 +24,6 @@ LinkResolution usable_resolution(int root, LinkResolution wanted);
 // that holds it, as long as it stays beneath root; an absolute link, or ".."
 // above root, fails with EXDEV before anything at its end is touched. Gives the
 // descriptor, or -1 with errno set.
-int open_beneath(int root, const std::string& path, int flags, mode_t mode,
-                 LinkResolution links);
+int open_beneath(int root, const std::string& path, int flags, mode_t mode, LinkResolution links);
 
 }  // namespace tavrel

@@ -82,8 +82,8 @@ void raise_host_error(int error, FileStep s, RaisedAt where) {
 
 ErrorNumber start_folder_error(int error) {
   const ErrorNumber number = error_for(error, FileStep::folder);
-  const bool refused = number == path_not_found || number == path_file_access_error ||
-                       number == permission_denied;
+  const bool refused =
+      number == path_not_found || number == path_file_access_error || number == permission_denied;
   return refused ? ErrorNumber{device_unavailable} : number;
 }
 
