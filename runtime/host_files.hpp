@@ -1,6 +1,7 @@
 // What the file table asks of the host: a folder to open full names in, an owned
 // handle per open file, and the calls made on it. Each backend defines the types
-// in its own host_file_types.hpp, which the build picks in backend_file_types.hpp:
+// in its own host_file_types.hpp, which the build picks in backend_file_types.hpp
+// (configured from backend_file_types.hpp.in):
 //   HostError     the host's failure code, 0 for none
 //   HostHandle    owns one open file: moves, never copies, closes quietly when dropped
 //   FileIdentity  which host file a handle reaches, whatever names led there
