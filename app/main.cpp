@@ -27,7 +27,7 @@ using namespace tavrel;
 // keys, as far as start-up gets.
 struct RunParts {
   Console console;
-  FileTable files{"."};
+  FileTable files{HostFolder(".")};
   std::unique_ptr<RunHost> host = make_run_host();
 };
 
@@ -69,7 +69,7 @@ int run(RunParts& parts) {
 // The start folder, as the 8.3 names that reach each entry.
 int list_names() {
   const RunEnd end = run_to_end([] {
-    const auto entries = HostFolder(".", host_system_calls()).entries();
+    const auto entries = HostFolder(".").entries();
     write_standard_output(names_listing(short_names(entries)));
     end_program();
   });

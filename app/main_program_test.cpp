@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "app/termination.hpp"
+#include "runtime/host_files.hpp"
 #include "tests/report_pattern.hpp"
 #include "tests/scripted_keys.hpp"
 #include "tests/temp_folder.hpp"
@@ -56,7 +57,7 @@ struct FlowRun {
   Ending ending;
 
   FlowRun(const TempFolder& folder, std::string_view typed)
-      : files(folder.path().string()), keys(typed) {
+      : files(HostFolder(folder.path().string())), keys(typed) {
     try {
       main_program(session);
     } catch (const Ending& e) {

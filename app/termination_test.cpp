@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/host_files.hpp"
 #include "tests/scripted_keys.hpp"
 #include "tests/temp_folder.hpp"
 
@@ -69,7 +70,7 @@ TEST(TerminateRun, SaysKeysThatRanOutAndFaultsOnStandardErrorAfterTheDisplay) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     Console console;
-    FileTable files(folder.path().string());
+    FileTable files(HostFolder(folder.path().string()));
     ScriptedKeys keys;
     NoDisplay display;
     Session session{console, files, keys, display};

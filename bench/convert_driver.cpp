@@ -8,6 +8,7 @@
 
 #include "convert/convert_stream.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/host_files.hpp"
 
 namespace {
 
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   Console con;
-  FileTable files(".", argc == 4 ? writing_named(argv[3]) : BlockWriting::by_usable_cpus);
+  FileTable files(HostFolder("."),
+                  argc == 4 ? writing_named(argv[3]) : BlockWriting::by_usable_cpus);
   NoDisplay display;
   try {
     files.open_file(argv[1], 1, FileMode::sequential_input);

@@ -15,6 +15,7 @@
 #include "app/termination.hpp"
 #include "convert/convert_stream.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/host_files.hpp"
 #include "tests/faulty_system_calls.hpp"
 #include "tests/reference_conversion.hpp"
 #include "tests/scripted_keys.hpp"
@@ -56,7 +57,7 @@ Outcome run(const FaultySystemCalls& calls, BlockWriting writing, const std::str
   folder.write("OUT.TXT", old_output);
   Outcome o;
   {
-    FileTable files(folder.path().string(), writing, calls);
+    FileTable files(HostFolder(folder.path().string(), calls), writing);
     Console con;
     NoDisplay display;
     ScriptedKeys keys;

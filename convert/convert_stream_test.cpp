@@ -17,6 +17,7 @@
 
 #include "convert/percentage.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/host_files.hpp"
 #include "runtime/signals.hpp"
 #include "tests/reference_conversion.hpp"
 
@@ -57,7 +58,7 @@ Converted convert(std::string_view source, std::optional<std::string> old_output
   folder.write("SRC.CSV", source);
   if (old_output) folder.write("OUT.TXT", *old_output);
   Converted c;
-  FileTable files(folder.path().string());
+  FileTable files(HostFolder(folder.path().string()));
   open_both(files);
   convert_stream(c.con, files, c.display);
   c.files_closed = !files.is_open(1) && !files.is_open(2);
@@ -224,7 +225,7 @@ TEST(ConvertStream, AnOldLongerOutputEndsAsLongAsTheNewOne) {
   {
     TempFolder folder;
     folder.write("SRC.CSV", source);
-    FileTable files(folder.path().string());
+    FileTable files(HostFolder(folder.path().string()));
     open_both(files);
     Console con;
     NoDisplay display;

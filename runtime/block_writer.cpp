@@ -13,9 +13,9 @@
 
 namespace tavrel {
 
-BlockWriter::BlockWriter(const SystemCalls& calls, const HostHandle& fd, bool cut_first,
+BlockWriter::BlockWriter(const HostFolder& drive, const HostHandle& fd, bool cut_first,
                          bool overlapped)
-    : calls_(calls), fd_(fd), cut_pending_(cut_first) {
+    : drive_(drive), fd_(fd), cut_pending_(cut_first) {
   if (overlapped) thread_.emplace(start_writer_thread([this] { run(); }));
 }
 
@@ -73,10 +73,10 @@ void BlockWriter::run() {
 
 HostError BlockWriter::write_block(std::span<const std::uint8_t> block) {
   if (cut_pending_) {
-    if (HostError error = cut_to_zero(calls_, fd_)) return error;
+    if (HostError error = cut_to_zero(drive_, fd_)) return error;
     cut_pending_ = false;
   }
-  return write_all(calls_, fd_, block);
+  return write_all(drive_, fd_, block);
 }
 
 }  // namespace tavrel

@@ -25,7 +25,7 @@ class BlockWriter {
   // it, so that they keep reaching the main thread's loops; throws
   // std::system_error when no thread can be had. The descriptor must stay where
   // it is and open for as long as this writer lives.
-  BlockWriter(const SystemCalls& calls, const HostHandle& fd, bool cut_first, bool overlapped);
+  BlockWriter(const HostFolder& drive, const HostHandle& fd, bool cut_first, bool overlapped);
   // Finishes the blocks it was handed, if any, writes nothing else, then stops.
   ~BlockWriter();
   BlockWriter(const BlockWriter&) = delete;
@@ -54,7 +54,7 @@ class BlockWriter {
   void run();
   HostError write_block(std::span<const std::uint8_t> block);
 
-  const SystemCalls& calls_;
+  const HostFolder& drive_;
   const HostHandle& fd_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "runtime/block_writer.hpp"
 #include "runtime/end_mark.hpp"
@@ -20,9 +21,7 @@
 
 namespace tavrel {
 
-// Chosen by timing whole conversions of a page-cached 1 GiB file side by side
-// (see bench/RESULTS.md): from 64 KiB up the per-block calls and hand-offs
-// count less and less, and past 1 MiB the blocks stop fitting the caches.
+// Past 1 MiB the blocks stop fitting the caches (bench/RESULTS.md).
 const std::size_t block_size = std::size_t{1} << 20;
 
 namespace {
@@ -74,19 +73,17 @@ bool valid_number(int number) { return number >= 1 && number <= highest_number; 
 }  // namespace
 
 struct FileTable::State {
-  const SystemCalls& calls;
   HostFolder drive_c;
   BlockWriting writing;
   bool overlap_writes;  // outputs longer than a block get a writer thread
   std::array<std::optional<OpenFile>, highest_number + 1> files;  // [0] is never used
 
-  State(const std::string& folder, BlockWriting writing, const SystemCalls& host_calls)
-      : calls(host_calls),
-        drive_c(folder, host_calls),
+  State(HostFolder drive, BlockWriting writing)
+      : drive_c(std::move(drive)),
         writing(writing),
         overlap_writes(
             writing == BlockWriting::overlapped ||
-            (writing == BlockWriting::by_usable_cpus && writer_thread_can_overlap(host_calls))) {}
+            (writing == BlockWriting::by_usable_cpus && writer_thread_can_overlap(drive_c))) {}
 
   OpenFile& opened(int number) {
     if (!valid_number(number) || !files[number]) raise_error(illegal_function_call);
@@ -110,7 +107,7 @@ struct FileTable::State {
   void refill(int number, OpenFile& file) {
     if (file.physical_end) return;
     if (file.held == file.capacity) grow(number, file);
-    const auto got = read_some(calls, file.fd, {file.buffer.get(), file.capacity});
+    const auto got = read_some(drive_c, file.fd, {file.buffer.get(), file.capacity});
     if (got.error) fail(number, got.error, FileStep::read);
     file.held = got.bytes;
     file.next = 0;
@@ -123,7 +120,7 @@ struct FileTable::State {
   // conversion. One whose length was never above that (a file of /proc, whose
   // length is 0) ends normally.
   void refuse_shrunk_source(int number, OpenFile& file) {
-    const auto length = length_of(calls, file.fd);
+    const auto length = length_of(drive_c, file.fd);
     if (length.error) fail(number, length.error, FileStep::position);
     const auto now = static_cast<std::uint64_t>(length.bytes);
     if (now < file.bytes_read && length.bytes < file.longest_length) {
@@ -179,7 +176,7 @@ struct FileTable::State {
       if (!file.spare || !file.spare2) fail_to_start(number);
     }
     try {
-      file.writer = std::make_unique<BlockWriter>(calls, file.fd, cut_first, overlapped);
+      file.writer = std::make_unique<BlockWriter>(drive_c, file.fd, cut_first, overlapped);
     } catch (const std::system_error&) {
       fail_to_start(number);
     }
@@ -215,7 +212,7 @@ struct FileTable::State {
 
   Buffering buffering_for(FileMode mode, const HostHandle& fd) const {
     if (mode == FileMode::sequential_input) {
-      const auto length = length_of(calls, fd);
+      const auto length = length_of(drive_c, fd);
       if (length.error) raise_host_error(length.error, FileStep::position);
       return {buffer_size_for(length.bytes), false, length.bytes};
     }
@@ -237,9 +234,8 @@ struct FileTable::State {
   }
 };
 
-FileTable::FileTable(const std::string& drive_c_folder, BlockWriting writing,
-                     const SystemCalls& calls)
-    : state_(std::make_unique<State>(drive_c_folder, writing, calls)) {}
+FileTable::FileTable(HostFolder drive_c, BlockWriting writing)
+    : state_(std::make_unique<State>(std::move(drive_c), writing)) {}
 
 // Without close_all_files the partly filled buffers are dropped, as they always
 // were. A block already handed to a writer is finished first: the program went
@@ -264,10 +260,10 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   if (output) state_->refuse_same_file(full, &host.identity);
   // The mode is checked here and not left to the open, which root passes.
   if (output && host.read_only && !host.created) raise_error(path_file_access_error);
-  if (HostError error = lock_file(state_->calls, host.fd, mode)) {
+  if (HostError error = lock_file(state_->drive_c, host.fd, mode)) {
     raise_host_error(error, FileStep::lock);
   }
-  if (!output) advise_sequential(state_->calls, host.fd);
+  if (!output) advise_sequential(state_->drive_c, host.fd);
 
   const auto buffering = state_->buffering_for(mode, host.fd);
   std::unique_ptr<std::uint8_t[]> buffer = new_buffer(buffering.capacity);
@@ -345,7 +341,7 @@ void FileTable::commit(int number, std::size_t count) {
 std::int64_t FileTable::file_length(int number) {
   OpenFile& file = state_->opened(number);
   if (file.mode == FileMode::sequential_output) state_->write_out(number, file);
-  const auto length = length_of(state_->calls, file.fd);
+  const auto length = length_of(state_->drive_c, file.fd);
   if (length.error) state_->fail(number, length.error, FileStep::position);
   file.longest_length = std::max(file.longest_length, length.bytes);
   return length.bytes;
@@ -360,7 +356,7 @@ void FileTable::close_all_files(RunOutcome outcome) {
       state_->write_out(number, *slot);
       slot->writer.reset();
     }
-    const HostError error = close_file(state_->calls, slot->fd);
+    const HostError error = close_file(state_->drive_c, slot->fd);
     slot.reset();
     if (error) raise_host_error(error, FileStep::close);
   }

@@ -24,8 +24,8 @@ enum class BlockWriting {
 // How the run whose files are closed ended.
 enum class RunOutcome { completed, ended_early };
 
-class SystemCalls;
-const SystemCalls& host_system_calls();
+// Drive C: as the backend gives it (host_files.hpp).
+class HostFolder;
 
 // The size of each open file's block buffer. Large blocks are what makes a copy
 // fast; the byte-level behaviour (replace on first write, end at 1Ah) is the same
@@ -34,11 +34,9 @@ extern const std::size_t block_size;
 
 class FileTable {
  public:
-  // drive_c_folder is the host folder that stands for drive C:; its current
-  // folder is the root. Every call on a file goes through `calls`.
-  explicit FileTable(const std::string& drive_c_folder = ".",
-                     BlockWriting writing = BlockWriting::by_usable_cpus,
-                     const SystemCalls& calls = host_system_calls());
+  // drive_c stands for drive C:; its current folder is the root. Every call on
+  // a file goes through it.
+  explicit FileTable(HostFolder drive_c, BlockWriting writing = BlockWriting::by_usable_cpus);
   ~FileTable();  // closes descriptors without writing anything out
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;

@@ -10,14 +10,28 @@
 #include <atomic>
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/posix/system_calls.hpp"
 
 namespace tavrel::testing {
 
 enum class Fault { eio, enospc, efbig, enomem, eintr, short_read, short_write };
-enum class CallKind { open, read, write, fstat, ftruncate, lock, close };
+enum class CallKind {
+  open,
+  read,
+  write,
+  fstat,
+  ftruncate,
+  lock,
+  close,
+  open_folder,
+  stat_at,
+  list_folder,
+  set_blocking,
+};
 
 inline std::string_view name_of(Fault f) {
   constexpr std::string_view names[] = {"EIO",   "ENOSPC",     "EFBIG",      "ENOMEM",
@@ -26,8 +40,10 @@ inline std::string_view name_of(Fault f) {
 }
 
 inline std::string_view name_of(CallKind k) {
-  constexpr std::string_view names[] = {"open",      "read", "write", "fstat",
-                                        "ftruncate", "lock", "close"};
+  constexpr std::string_view names[] = {
+      "open",  "read",        "write",   "fstat",       "ftruncate",    "lock",
+      "close", "open_folder", "stat_at", "list_folder", "set_blocking",
+  };
   return names[static_cast<int>(k)];
 }
 
@@ -45,10 +61,26 @@ class FaultySystemCalls final : public SystemCalls {
     return struck_ < 0 ? std::nullopt : std::optional(static_cast<CallKind>(struck_.load()));
   }
 
+  int open_folder(const std::string& path) const override {
+    if (const Strike s = strike(CallKind::open_folder); s.error) return refuse(s.error);
+    return host().open_folder(path);
+  }
   int open_beneath(int root, const std::string& path, int flags, mode_t mode,
-                   LinkRoad road) const override {
+                   LinkResolution links) const override {
     if (const Strike s = strike(CallKind::open); s.error) return refuse(s.error);
-    return host().open_beneath(root, path, flags, mode, road);
+    return host().open_beneath(root, path, flags, mode, links);
+  }
+  int stat_at(int folder, const std::string& name, struct ::stat* info, int flags) const override {
+    if (const Strike s = strike(CallKind::stat_at); s.error) return refuse(s.error);
+    return host().stat_at(folder, name, info, flags);
+  }
+  int list_folder(int folder, std::vector<FolderEntry>& entries) const override {
+    if (const Strike s = strike(CallKind::list_folder); s.error) return refuse(s.error);
+    return host().list_folder(folder, entries);
+  }
+  int set_blocking(int fd) const override {
+    if (const Strike s = strike(CallKind::set_blocking); s.error) return refuse(s.error);
+    return host().set_blocking(fd);
   }
   ssize_t read(int fd, void* into, std::size_t count) const override {
     const Strike s = strike(CallKind::read);

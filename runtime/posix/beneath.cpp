@@ -1,6 +1,6 @@
-// Paths opened beneath a root folder: the kernel's road through openat2, and the
-// walk that does the same by hand, one component at a time with O_NOFOLLOW,
-// reading each link and following it relative to the folder that holds it.
+// Paths opened beneath a root folder: by the kernel through openat2, or by hand,
+// one component at a time with O_NOFOLLOW, reading each link and following it
+// relative to the folder that holds it.
 #include "runtime/posix/beneath.hpp"
 
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/posix/host_folder.hpp"
+#include "runtime/posix/handle.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 
 namespace tavrel {
@@ -65,12 +65,12 @@ std::optional<std::string> link_target(int folder, const std::string& name) {
   return target;
 }
 
-// One path walked from the root. The folders entered are held open, so ".."
+// One path resolved by hand from the root. The folders entered are held open, so ".."
 // goes back to the one entered before and never asks the host for a parent:
 // with none left it would climb above the root.
-class Walk {
+class ByHand {
  public:
-  Walk(int root, const std::string& path) : root_(root), rest_(components(path)) {}
+  ByHand(int root, const std::string& path) : root_(root), rest_(components(path)) {}
 
   int open(int flags, mode_t mode) {
     while (!rest_.empty()) {
@@ -139,30 +139,30 @@ class Walk {
   }
 
   int root_;
-  std::deque<std::string> rest_;   // the components still to walk
+  std::deque<std::string> rest_;   // the components still to resolve
   std::vector<UniqueFd> entered_;  // the folders below the root on the way, innermost last
   int links_ = 0;
 };
 
 }  // namespace
 
-LinkRoad road_beneath(int root, LinkRoad wanted) {
-  if (wanted == LinkRoad::walk) return LinkRoad::walk;
+LinkResolution usable_resolution(int root, LinkResolution wanted) {
+  if (wanted == LinkResolution::by_hand) return LinkResolution::by_hand;
   // Opening the root itself cannot fail where openat2 works; where it does not,
   // the kernel says ENOSYS (before 5.6), E2BIG or EINVAL (unknown structure or
   // flags), or EPERM (a seccomp filter that never heard of it).
   const UniqueFd probe(kernel_open(root, ".", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
-  return probe ? LinkRoad::kernel : LinkRoad::walk;
+  return probe ? LinkResolution::kernel : LinkResolution::by_hand;
 }
 
-int open_beneath(int root, const std::string& path, int flags, mode_t mode, LinkRoad road) {
-  if (road == LinkRoad::kernel) {
+int open_beneath(int root, const std::string& path, int flags, mode_t mode, LinkResolution links) {
+  if (links == LinkResolution::kernel) {
     const int fd = kernel_open(root, path, flags, mode);
-    // The kernel gives up on ".." when a rename races it; the walk holds its
-    // folders open and has no such race.
+    // The kernel gives up on ".." when a rename races it; by hand the folders
+    // are held open and there is no such race.
     if (fd >= 0 || errno != EAGAIN) return fd;
   }
-  return Walk(root, path).open(flags, mode);
+  return ByHand(root, path).open(flags, mode);
 }
 
 }  // namespace tavrel

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "runtime/fatal.hpp"
+#include "runtime/host_files.hpp"
 
 namespace tavrel {
 namespace {
@@ -99,7 +100,7 @@ std::string pattern(std::size_t size) {
 class FilesTest : public ::testing::Test {
  protected:
   Folder folder;
-  FileTable files{folder.path().string()};
+  FileTable files{HostFolder(folder.path().string())};
 };
 
 // ---- output: replace on first write ----------------------------------------
@@ -248,7 +249,7 @@ TEST_F(FilesTest, ATableDroppedUnclosedKeepsTheBlocksHandedOverAndNoMore) {
   for (BlockWriting writing : both_ways) {
     folder.write("OUT.TXT", "old");
     {
-      FileTable dropped(folder.path().string(), writing);
+      FileTable dropped(HostFolder(folder.path().string()), writing);
       dropped.open_file("OUT.TXT", 2, sequential_output);
       dropped.write_file_text(2, bytes);  // two blocks handed over, ten bytes still held
     }
@@ -297,7 +298,7 @@ int threads_started_by_an_output(const Folder& folder, bool one_cpu,
       if (sched_setaffinity(0, sizeof set, &set) != 0) return 251;
     }
     const auto before = threads();
-    FileTable files(folder.path().string(), writing);
+    FileTable files(HostFolder(folder.path().string()), writing);
     files.open_file("OUT.TXT", 2, sequential_output);
     const std::string bytes = pattern(3 * block_size + 5);
     files.write_file_text(2, bytes);
@@ -339,7 +340,7 @@ TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
     const unsigned long long program_signals =
         bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP) | bit(SIGWINCH);
     const auto before = tasks();
-    FileTable files(folder.path().string(), BlockWriting::overlapped);
+    FileTable files(HostFolder(folder.path().string()), BlockWriting::overlapped);
     files.open_file("OUT.TXT", 2, sequential_output);
     const auto after = tasks();
     std::vector<fs::path> started;
@@ -528,7 +529,7 @@ TEST_F(FilesTest, FoldersAreRefusedAsFiles) {
 }
 
 TEST(Files, AStartFolderThatCannotBeReadIsAnUnavailableDevice) {
-  FileTable files("/nonexistent/tavrel/start");
+  FileTable files(HostFolder("/nonexistent/tavrel/start"));
   EXPECT_EQ(failure_of([&] { files.open_file("DATA.CSV", 1, sequential_input); }),
             device_unavailable);
 }
@@ -601,7 +602,7 @@ TEST_F(FilesTest, AccessRefusedToAnotherUser) {
   for (const auto& c : cases) {
     const int code = in_child([&] {
       if (setgid(65534) != 0 || setuid(65534) != 0) return 251;
-      FileTable files(folder.path().string());
+      FileTable files(HostFolder(folder.path().string()));
       files.open_file(c.name, 1, c.mode);
       return 0;
     });
@@ -622,7 +623,7 @@ TEST_F(FilesTest, LockHeldByAnotherOpenFileDescription) {
   EXPECT_EQ(failure_of([&] { files.open_file("OTHER.CSV", 1, sequential_input); }),
             file_already_open);  // the number is taken
 
-  FileTable another(folder.path().string());  // as another program would
+  FileTable another(HostFolder(folder.path().string()));  // as another program would
   EXPECT_EQ(failure_of([&] { another.open_file("DATA.CSV", 2, sequential_output); }),
             permission_denied);
 
@@ -639,7 +640,7 @@ TEST_F(FilesTest, FifoIsRefusedWithoutBlocking) {
   ASSERT_EQ(mkfifo((folder / "FIFO.CSV").c_str(), 0666), 0);
   for (FileMode mode : {sequential_input, sequential_output}) {
     const int code = in_child([&] {
-      FileTable files(folder.path().string());
+      FileTable files(HostFolder(folder.path().string()));
       files.open_file("fifo.csv", 1, mode);
       return 0;
     });
@@ -665,7 +666,7 @@ TEST_F(FilesTest, DiskFullKeepsWhatWasWrittenAndClosesTheOutput) {
         signal(SIGXFSZ, SIG_IGN);  // the write is refused with EFBIG instead
         const rlimit limit{c.limit, c.limit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
-        FileTable files(folder.path().string(), writing);
+        FileTable files(HostFolder(folder.path().string()), writing);
         files.open_file("OUT.TXT", 2, sequential_output);
         const ErrorNumber failed = failure_of([&] {
           files.write_file_text(2, bytes);
@@ -708,7 +709,7 @@ TEST_F(FilesTest, AFailureInTheWriterIsRaisedAtTheNextStepAndNothingFollowsIt) {
       sigaction(SIGXFSZ, &note, nullptr);
       rlimit limit{block_size, RLIM_INFINITY};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
-      FileTable files(folder.path().string(), BlockWriting::overlapped);
+      FileTable files(HostFolder(folder.path().string()), BlockWriting::overlapped);
       files.open_file("OUT.TXT", 2, sequential_output);
       files.write_file_text(2, bytes);  // the second block goes to the writer, and fails
       if (!eventually([] { return file_size_exceeded.load(); })) return 243;

@@ -1,18 +1,73 @@
-// The host's system calls for the file layer, one line each.
+// The host's system calls for the file layer, one line each but the listing.
 #include "runtime/posix/system_calls.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
 namespace tavrel {
 namespace {
 
-class HostSystemCalls final : public SystemCalls {
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+struct CloseDir {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// A link counts as what it leads to.
+bool leads_to_folder(int folder, const dirent& entry) {
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  struct stat info {};
+  return fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+int list(int folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  const int listing = openat(folder, ".", folder_flags);
+  if (listing < 0) return -1;
+  std::unique_ptr<DIR, CloseDir> dir(fdopendir(listing));
+  if (!dir) {
+    const int error = errno;
+    ::close(listing);
+    errno = error;
+    return -1;
+  }
+  errno = 0;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back({std::string(name), leads_to_folder(dirfd(dir.get()), *entry)});
+    errno = 0;
+  }
+  const int error = errno;
+  dir.reset();
+  errno = error;
+  return error == 0 ? 0 : -1;
+}
+
+class RealSystemCalls final : public SystemCalls {
  public:
+  int open_folder(const std::string& path) const override {
+    return ::open(path.c_str(), folder_flags);
+  }
   int open_beneath(int root, const std::string& path, int flags, mode_t mode,
-                   LinkRoad road) const override {
-    return tavrel::open_beneath(root, path, flags, mode, road);
+                   LinkResolution links) const override {
+    return tavrel::open_beneath(root, path, flags, mode, links);
+  }
+  int stat_at(int folder, const std::string& name, struct ::stat* info, int flags) const override {
+    return ::fstatat(folder, name.c_str(), info, flags);
+  }
+  int list_folder(int folder, std::vector<FolderEntry>& entries) const override {
+    return list(folder, entries);
+  }
+  int set_blocking(int fd) const override {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags == -1 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   }
   ssize_t read(int fd, void* into, std::size_t count) const override {
     return ::read(fd, into, count);
@@ -37,7 +92,7 @@ class HostSystemCalls final : public SystemCalls {
 }  // namespace
 
 const SystemCalls& host_system_calls() {
-  static const HostSystemCalls calls;
+  static const RealSystemCalls calls;
   return calls;
 }
 

@@ -1,6 +1,7 @@
 // The system calls of the file layer, behind one small interface: the host
 // implements it with the real calls, and a test can wrap it to make any one of
 // them fail. Each call behaves as its POSIX namesake: -1 and errno on failure.
+// Nothing outside the POSIX backend sees it.
 #pragma once
 
 #include <fcntl.h>
@@ -9,9 +10,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
-#include "runtime/files.hpp"
 #include "runtime/posix/beneath.hpp"
+#include "runtime/short_names.hpp"
 
 namespace tavrel {
 
@@ -19,10 +21,21 @@ class SystemCalls {
  public:
   virtual ~SystemCalls() = default;
 
+  // open of a folder to read, for the start folder.
+  virtual int open_folder(const std::string& path) const = 0;
   // Opens path beneath root, links followed only while they stay inside it
   // (see beneath.hpp).
   virtual int open_beneath(int root, const std::string& path, int flags, mode_t mode,
-                           LinkRoad road) const = 0;
+                           LinkResolution links) const = 0;
+  // fstatat: an empty name with AT_EMPTY_PATH asks about folder itself.
+  virtual int stat_at(int folder, const std::string& name, struct ::stat* info,
+                      int flags) const = 0;
+  // Every name in folder but "." and "..", with whether it leads to a folder
+  // (a link counts as what it leads to), read through a descriptor of its own
+  // so that no shared folder offset moves.
+  virtual int list_folder(int folder, std::vector<FolderEntry>& entries) const = 0;
+  // Clears O_NONBLOCK (fcntl F_GETFL, then F_SETFL).
+  virtual int set_blocking(int fd) const = 0;
   virtual ssize_t read(int fd, void* into, std::size_t count) const = 0;
   virtual ssize_t write(int fd, const void* bytes, std::size_t count) const = 0;
   virtual int fstat(int fd, struct ::stat* info) const = 0;
@@ -38,7 +51,7 @@ class SystemCalls {
   virtual void advise_sequential(int fd) const = 0;
 };
 
-// The real calls are host_system_calls(), declared beside the file table that
-// takes them by default.
+// The real calls.
+const SystemCalls& host_system_calls();
 
 }  // namespace tavrel

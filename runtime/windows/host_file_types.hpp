@@ -65,15 +65,11 @@ struct HostFile {
   bool created = false;    // did not exist before this open
 };
 
-// The Windows side of the file layer makes its calls directly: the handle calls
-// take this only to keep one interface with the other hosts.
-class SystemCalls {};
-
 // The drives as they are; the folder that stands for drive C: on Linux means
 // nothing here.
 class HostFolder {
  public:
-  HostFolder(const std::string&, const SystemCalls&) {}
+  explicit HostFolder(const std::string&) {}
   // Only disk files are opened: a device (CON, NUL, COM1, ...), a pipe or a
   // folder is 68. For output a missing file is created with normal
   // attributes, an existing one left as it is. Every failure is raised.

@@ -172,7 +172,7 @@ CurrentFolders HostFolder::current_folders() const {
   return {current_drive_letter(), drive_folder};
 }
 
-HostError lock_file(const SystemCalls&, HostHandle& file, FileMode mode) {
+HostError lock_file(const HostFolder&, HostHandle& file, FileMode mode) {
   const bool input = mode == FileMode::sequential_input;
   HANDLE taken = ReOpenFile(file.get(), input ? GENERIC_READ : GENERIC_WRITE,
                             input ? FILE_SHARE_READ : 0, FILE_FLAG_SEQUENTIAL_SCAN);
@@ -181,7 +181,7 @@ HostError lock_file(const SystemCalls&, HostHandle& file, FileMode mode) {
   return 0;
 }
 
-ReadResult read_some(const SystemCalls&, const HostHandle& file, std::span<std::uint8_t> into) {
+ReadResult read_some(const HostFolder&, const HostHandle& file, std::span<std::uint8_t> into) {
   const auto asked =
       static_cast<DWORD>(std::min<std::size_t>(into.size(), std::numeric_limits<DWORD>::max()));
   DWORD got = 0;
@@ -193,7 +193,7 @@ ReadResult read_some(const SystemCalls&, const HostHandle& file, std::span<std::
   return {got, 0};
 }
 
-HostError write_all(const SystemCalls&, const HostHandle& file,
+HostError write_all(const HostFolder&, const HostHandle& file,
                     std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const auto asked =
@@ -206,7 +206,7 @@ HostError write_all(const SystemCalls&, const HostHandle& file,
   return 0;
 }
 
-HostError cut_to_zero(const SystemCalls&, const HostHandle& file) {
+HostError cut_to_zero(const HostFolder&, const HostHandle& file) {
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file.get(), &size) && size.QuadPart == 0) return 0;
   const LARGE_INTEGER start{};
@@ -215,29 +215,24 @@ HostError cut_to_zero(const SystemCalls&, const HostHandle& file) {
   return 0;
 }
 
-LengthResult length_of(const SystemCalls&, const HostHandle& file) {
+LengthResult length_of(const HostFolder&, const HostHandle& file) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) return {0, GetLastError()};
   return {size.QuadPart, 0};
 }
 
-HostError close_file(const SystemCalls&, HostHandle& file) { return file.close(); }
+HostError close_file(const HostFolder&, HostHandle& file) { return file.close(); }
 
 // Outputs are written in line: the overlapped writer once slept in std::atomic
 // wait, whose fallback in this cross compiler's libstdc++ could miss a wake-up
 // and hang a conversion under Wine. It waits on a condition variable now, but
 // overlapped writes have not been timed nor run long under Windows.
-bool writer_thread_can_overlap(const SystemCalls&) { return false; }
+bool writer_thread_can_overlap(const HostFolder&) { return false; }
 
-void advise_sequential(const SystemCalls&, const HostHandle&) {}
+void advise_sequential(const HostFolder&, const HostHandle&) {}
 
 // Control events come on a thread of Windows' own, so a writer thread needs
 // nothing held back from it.
 std::thread start_writer_thread(std::function<void()> body) { return std::thread(std::move(body)); }
-
-const SystemCalls& host_system_calls() {
-  static const SystemCalls calls;
-  return calls;
-}
 
 }  // namespace tavrel

@@ -1,7 +1,7 @@
 // Names and links where drive C: meets the host: code page 437 bytes spelled in
 // UTF-8, lookups that ignore the case of a to z only, and links that must stay
-// beneath the start folder, on the kernel's road and on the walk alike.
-#include "runtime/posix/host_folder.hpp"
+// beneath the start folder, resolved by the kernel and by hand alike.
+#include "runtime/posix/folder.hpp"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -21,13 +21,14 @@
 #include "runtime/cp437.hpp"
 #include "runtime/host_name.hpp"
 #include "tests/ending_of.hpp"
+#include "tests/faulty_system_calls.hpp"
 #include "tests/refused_syscall.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace tavrel {
 
-void PrintTo(LinkRoad road, std::ostream* os) {
-  *os << (road == LinkRoad::kernel ? "kernel" : "walk");
+void PrintTo(LinkResolution links, std::ostream* os) {
+  *os << (links == LinkResolution::kernel ? "kernel" : "by hand");
 }
 
 namespace {
@@ -78,11 +79,11 @@ TEST(HostSpelling, EveryHighByteIsOneDistinctUtf8Character) {
   freelocale(utf8);
 }
 
-// ---- lookups, on both roads ------------------------------------------------
+// ---- lookups, both ways of resolving links ------------------------------------------------
 
 // Drive C: is the folder "C" of a fresh temporary folder; "OUT" beside it is
 // outside, where no link may lead.
-class DriveC : public ::testing::TestWithParam<LinkRoad> {
+class DriveC : public ::testing::TestWithParam<LinkResolution> {
  protected:
   testing::TempFolder top;
   fs::path c = top / "C";
@@ -93,7 +94,7 @@ class DriveC : public ::testing::TestWithParam<LinkRoad> {
     fs::create_directories(out);
   }
 
-  HostFolder drive() const { return HostFolder(c.string(), GetParam()); }
+  HostFolder drive() const { return HostFolder(c.string(), host_system_calls(), GetParam()); }
 
   FileIdentity identity_of(const fs::path& path) const {
     struct stat info {};
@@ -108,12 +109,13 @@ class DriveC : public ::testing::TestWithParam<LinkRoad> {
   }
 };
 
-std::string road_name(const ::testing::TestParamInfo<LinkRoad>& info) {
-  return info.param == LinkRoad::kernel ? "Kernel" : "Walk";
+std::string resolution_name(const ::testing::TestParamInfo<LinkResolution>& info) {
+  return info.param == LinkResolution::kernel ? "Kernel" : "ByHand";
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, DriveC, ::testing::Values(LinkRoad::kernel, LinkRoad::walk),
-                         road_name);
+INSTANTIATE_TEST_SUITE_P(Resolutions, DriveC,
+                         ::testing::Values(LinkResolution::kernel, LinkResolution::by_hand),
+                         resolution_name);
 
 // A name is found in UTF-8, ignoring the case of a to z only: é (82h) and
 // É (90h) are different letters, and a host name in raw code page bytes is no
@@ -239,21 +241,43 @@ TEST_P(DriveC, LinksWorkInsideAndAreRefusedLeadingOut) {
   EXPECT_EQ(top.read("C/DATA.CSV"), "data");
 }
 
+// A name spelled otherwise on the host is found by listing its folder: a
+// listing that fails is reported with its number, not taken for a missing file.
+TEST(Listing, AFailedListingIsReportedWithItsNumber) {
+  testing::TempFolder top;
+  top.write("data.csv", "x");
+  int listings = 0;
+  for (int at = 1;; ++at) {
+    const testing::FaultySystemCalls calls(at, testing::Fault::eio);
+    const HostFolder folder(top.path().string(), calls);
+    const auto number = failure_number([&] { folder.open("C:\\DATA.CSV", sequential_input); });
+    const auto kind = calls.struck();
+    if (!kind) {
+      EXPECT_EQ(number, 0);
+      break;
+    }
+    if (*kind != testing::CallKind::list_folder) continue;
+    ++listings;
+    EXPECT_EQ(number, device_io_error);
+  }
+  EXPECT_EQ(listings, 1);
+}
+
 // A new output is opened with O_EXCL, so that a link put under its name after
-// the lookup is refused rather than created through, on either road.
+// the lookup is refused rather than created through, either way links are resolved.
 TEST_P(DriveC, AnExclusiveCreationFollowsNoLinkAtTheEnd) {
   const UniqueFd root(open(c.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   fs::create_symlink("NEW.TXT", c / "PLANTED.TXT");
   const int fd = open_beneath(root.get(), "PLANTED.TXT", O_WRONLY | O_CREAT | O_EXCL, 0666,
-                              road_beneath(root.get(), GetParam()));
+                              usable_resolution(root.get(), GetParam()));
   EXPECT_EQ(fd, -1);
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(top.names("C"), std::set<std::string>{"PLANTED.TXT"});
 }
 
-// Where the kernel turns openat2 down, every folder takes the walk: the same
+// Where the kernel turns openat2 down, links are resolved by hand: the same
 // links open and the same ones are refused.
-TEST(BeneathRoad, AKernelWithoutOpenat2TakesTheWalk) {
+TEST(BeneathResolution, AKernelWithoutOpenat2ResolvesByHand) {
   testing::TempFolder top;
   fs::create_directories(top / "C/SUB");
   top.write("C/DATA.CSV", "data");
@@ -265,8 +289,8 @@ TEST(BeneathRoad, AKernelWithoutOpenat2TakesTheWalk) {
     if (pid == 0) {
       if (!testing::refuse_syscall(SYS_openat2, error)) _exit(100);
       const HostFolder folder((top / "C").string());
-      if (road_beneath(open((top / "C").c_str(), O_RDONLY | O_DIRECTORY), LinkRoad::kernel) !=
-          LinkRoad::walk) {
+      if (usable_resolution(open((top / "C").c_str(), O_RDONLY | O_DIRECTORY),
+                            LinkResolution::kernel) != LinkResolution::by_hand) {
         _exit(101);
       }
       if (failure_number([&] { folder.open("C:\\SUB\\UP.CSV", sequential_input); }) != 0) {

@@ -1,0 +1,166 @@
+// Drive C: on the host: lookups beneath the start folder's descriptor and its
+// listing, every call through the SystemCalls given.
+#include "runtime/posix/folder.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "runtime/full_name.hpp"
+#include "runtime/host_name.hpp"
+#include "runtime/posix/errors.hpp"
+#include "runtime/posix/retry_eintr.hpp"
+
+namespace tavrel {
+namespace {
+
+// A folder on the way is a place to look from: listing it opens it again to read.
+constexpr int way_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+// Without blocking, so that a FIFO named as a file cannot hang the open.
+constexpr int file_flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr mode_t normal_attributes = 0666;  // less the umask
+
+// The components after "C:" as the full name spells them; empty ones (from
+// "\\") name nothing on the host.
+std::vector<std::string> components_of(std::string_view full_name) {
+  std::vector<std::string> parts(1);
+  for (char c : full_name.substr(2)) {
+    if (c == '\\' || c == '/') {
+      if (!parts.back().empty()) parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  if (parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
+std::vector<FolderEntry> entries_of(const SystemCalls& calls, int folder) {
+  std::vector<FolderEntry> entries;
+  if (retry_eintr([&] { return calls.list_folder(folder, entries); }) != 0) {
+    raise_host_error(errno, FileStep::folder);
+  }
+  return entries;
+}
+
+// The host name a component stands for, by the rule of short_names.hpp. The
+// exact spelling would win anyway; looking for it first only spares listing
+// the folder, so only its absence sends the lookup there.
+std::optional<std::string> host_name_for(const SystemCalls& calls, int folder,
+                                         const std::string& component) {
+  const std::string spelled = host_spelling(component);
+  struct stat ignored;
+  if (retry_eintr([&] { return calls.stat_at(folder, spelled, &ignored, AT_SYMLINK_NOFOLLOW); }) ==
+      0) {
+    return spelled;
+  }
+  if (errno != ENOENT) raise_host_error(errno, FileStep::folder);
+  return find_host_name(entries_of(calls, folder), component);
+}
+
+FileStep opening_step(FileMode mode, bool create) {
+  if (mode == FileMode::sequential_input) return FileStep::open_input;
+  return create ? FileStep::create_output : FileStep::open_output;
+}
+
+// Drive C:'s folder and how paths beneath it are opened, so that no link leads out.
+struct Beneath {
+  const SystemCalls& calls;
+  int root;
+  LinkResolution links;
+
+  UniqueFd open(const std::string& path, int flags, mode_t mode = 0) const {
+    return UniqueFd(retry_eintr(
+        [&] { return calls.open_beneath(root, path.empty() ? "." : path, flags, mode, links); }));
+  }
+
+  // The folder that the host names found so far lead to.
+  UniqueFd enter(const std::string& path) const {
+    UniqueFd folder = open(path, way_flags);
+    if (!folder) raise_host_error(errno, FileStep::folder);
+    return folder;
+  }
+
+  std::optional<std::string> host_name_in(const std::string& path,
+                                          const std::string& component) const {
+    return host_name_for(calls, enter(path).get(), component);
+  }
+};
+
+// What the file just opened is, and that it blocks from now on.
+void settle(const SystemCalls& calls, HostFile& file, FileStep step) {
+  struct stat info;
+  const int fd = file.fd.get();
+  if (retry_eintr([&] { return calls.stat_at(fd, "", &info, AT_EMPTY_PATH); }) != 0) {
+    raise_host_error(errno, step);
+  }
+  if (!S_ISREG(info.st_mode)) raise_error(device_unavailable);
+  // A regular file never blocks, so the flag that kept a FIFO from hanging the
+  // open goes again.
+  if (retry_eintr([&] { return calls.set_blocking(fd); }) != 0) raise_host_error(errno, step);
+  file.identity = {info.st_dev, info.st_ino};
+  file.read_only = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The file component, looked up in the folder that folder_path leads to. A link
+// is followed only to what exists: a new file is created under the full name's
+// spelling alone, never where a link points.
+HostFile open_in(const Beneath& drive, const std::string& folder_path, const std::string& component,
+                 FileMode mode) {
+  HostFile file;
+  const int access = mode == FileMode::sequential_input ? O_RDONLY : O_WRONLY;
+  for (bool looked_again = false;; looked_again = true) {
+    const auto host_name = drive.host_name_in(folder_path, component);
+    if (!host_name && mode == FileMode::sequential_input) raise_error(file_not_found);
+    // A new file takes the full name's own spelling; an existing one is opened
+    // without O_TRUNC, its old bytes stay until the first block goes out.
+    file.created = !host_name;
+    const std::string path = folder_path + (host_name ? *host_name : host_spelling(component));
+    // O_EXCL: a name put there since the lookup, a link among them, is not
+    // created through but looked up once more.
+    const int flags = access | file_flags | (file.created ? O_CREAT | O_EXCL : 0);
+    file.fd = drive.open(path, flags, normal_attributes);
+    if (file.fd || !file.created || errno != EEXIST || looked_again) break;
+  }
+  const FileStep step = opening_step(mode, file.created);
+  if (!file.fd) raise_host_error(errno, step);
+  settle(drive.calls, file, step);
+  return file;
+}
+
+}  // namespace
+
+HostFolder::HostFolder(const std::string& path, const SystemCalls& calls, LinkResolution links)
+    : calls_(calls),
+      root_(retry_eintr([&] { return calls.open_folder(path); })),
+      root_error_(root_ ? 0 : errno),
+      links_(root_ ? usable_resolution(root_.get(), links) : links) {}
+
+HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
+  // Only C: has a folder: a name on another drive is a path that is not there.
+  if (full_name.empty() || full_name.front() != current_drive) raise_error(path_not_found);
+  if (!root_) raise_error(start_folder_error(root_error_));
+  const auto parts = components_of(full_name);
+  if (parts.empty()) raise_error(device_unavailable);  // the root folder itself
+
+  // Each folder on the way is reached from the root again, so that a link in
+  // it may lead anywhere beneath the root, also up and into another folder.
+  const Beneath drive{calls_, root_.get(), links_};
+  std::string path;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const auto host_name = drive.host_name_in(path, parts[i]);
+    if (!host_name) raise_error(path_not_found);
+    path += *host_name + '/';
+  }
+  return open_in(drive, path, parts.back(), mode);
+}
+
+std::vector<FolderEntry> HostFolder::entries() const {
+  if (!root_) raise_error(start_folder_error(root_error_));
+  return entries_of(calls_, root_.get());
+}
+
+}  // namespace tavrel
