@@ -12,7 +12,7 @@ namespace tavrel {
 
 // Standard input as ordinary keys: every byte one key (0 to 255), or in UTF-8
 // every character one key (see piped_key). The end of the input ends the run at
-// once (end_keys_ran_out); a signal during a wait ends it through check_signals.
+// once (end_keys_ran_out); a signal during a wait ends it through check_interruptions.
 // before_wait runs before every blocking wait: main draws the model there when a
 // terminal shows it.
 std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait, PipedText text);

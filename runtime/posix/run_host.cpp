@@ -12,7 +12,7 @@
 #include "runtime/posix/keys.hpp"
 #include "runtime/posix/terminal.hpp"
 #include "runtime/posix/write_fully.hpp"
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
 
 namespace tavrel {
 namespace {
@@ -97,7 +97,7 @@ class PosixRun final : public RunHost {
 
 void prepare_process() {
   keep_standard_streams_taken();
-  install_signal_handlers();
+  install_interruptions();
 }
 
 std::unique_ptr<RunHost> make_run_host() { return std::make_unique<PosixRun>(); }

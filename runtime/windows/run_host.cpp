@@ -9,7 +9,7 @@
 #include <span>
 
 #include "runtime/piped_key_source.hpp"
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
 #include "runtime/windows/screen.hpp"
 
 namespace tavrel {
@@ -115,7 +115,7 @@ class WindowsRun final : public RunHost {
 
 }  // namespace
 
-void prepare_process() { install_signal_handlers(); }
+void prepare_process() { install_interruptions(); }
 
 std::unique_ptr<RunHost> make_run_host() { return std::make_unique<WindowsRun>(); }
 
