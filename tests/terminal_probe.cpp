@@ -14,9 +14,9 @@
 
 #include "runtime/console.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
 #include "runtime/posix/terminal.hpp"
-#include "runtime/interruptions.hpp"
 
 namespace {
 

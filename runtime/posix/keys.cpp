@@ -12,11 +12,10 @@
 #include <optional>
 
 #include "runtime/fatal.hpp"
-#include "runtime/piped_key_source.hpp"
+#include "runtime/posix/interruptions.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 #include "runtime/posix/terminal_state.hpp"
 #include "runtime/posix/utf8_locale.hpp"
-#include "runtime/posix/interruptions.hpp"
 
 #include <ncursesw/curses.h>
 
@@ -45,8 +44,10 @@ constexpr short hangup_events = POLLHUP | POLLERR | POLLNVAL;
 }  // namespace
 
 std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait, PipedText text) {
-  return std::make_unique<PipedKeys>(std::make_unique<StdinPipe>(), std::move(before_wait), text);
+  return std::make_unique<PipedKeys>(stdin_pipe(), std::move(before_wait), text);
 }
+
+std::unique_ptr<KeyPipe> stdin_pipe() { return std::make_unique<StdinPipe>(); }
 
 PipedText piped_text_of_locale() {
   std::setlocale(LC_CTYPE, "");

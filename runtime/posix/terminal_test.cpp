@@ -26,8 +26,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/fatal.hpp"
-#include "runtime/posix/keys.hpp"
 #include "runtime/interruptions.hpp"
+#include "runtime/posix/keys.hpp"
 
 namespace tavrel {
 namespace {

@@ -74,7 +74,6 @@ std::vector<CHAR_INFO> picture_cells(const Console& con, const Window& w, const 
   return cells;
 }
 
-
 }  // namespace
 
 struct ConsoleDisplay::State {
@@ -82,8 +81,8 @@ struct ConsoleDisplay::State {
   HANDLE input = INVALID_HANDLE_VALUE;
   CONSOLE_CURSOR_INFO user_cursor{};
   DWORD user_output_mode = 0;
-  std::optional<DWORD> user_input_mode;    // only when the input could be set up
-  bool keys_read = false;                  // the run's keys come from this console
+  std::optional<DWORD> user_input_mode;  // only when the input could be set up
+  bool keys_read = false;                // the run's keys come from this console
   CursorShapeRule shape_rule;
   std::string notice = size_notice("console window");
   bool restored = false;
