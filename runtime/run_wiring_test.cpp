@@ -159,7 +159,7 @@ const WiringCase wiring_cases[] = {
      0,
      {"discard"}},
     {"HeadlessAndPiped",
-     {false, false, false, false, PipedText::bytes, ""},
+     {false, false, false, false, PipedText::utf8, ""},
      false,
      false,
      false,
@@ -181,13 +181,15 @@ TEST_P(Wiring, GivesTheRunWhatTheHostHas) {
   standard_error_written.clear();
   Calls calls;
   const Console con;
-  auto host = wire_run(std::make_unique<FakeParts>(c.host, calls, "a"));
+  // "é" in UTF-8: one key, 82h, when read as UTF-8; C3h first when read as bytes.
+  auto host = wire_run(std::make_unique<FakeParts>(c.host, calls, "\xc3\xa9"));
   host->connect(con);
   EXPECT_EQ(host->stdout_in_model(), c.stdout_in_model);
   EXPECT_EQ(host->key_prompt(), c.key_prompt);
   host->display().show(con);
   EXPECT_EQ(calls.shows, c.host.has_screen ? 1 : 0) << "the model is drawn on the screen only";
-  EXPECT_EQ(host->keys().wait_key(), c.keys_from_screen ? screen_key : 'a');
+  const KeyCode piped_key = c.host.text == PipedText::utf8 ? 0x82 : 0xc3;
+  EXPECT_EQ(host->keys().wait_key(), c.keys_from_screen ? screen_key : piped_key);
   EXPECT_EQ(calls.screen_key_requests, c.keys_from_screen ? 1 : 0);
   EXPECT_EQ(calls.shows, (c.host.has_screen ? 1 : 0) + c.draws_before_the_key);
   host->restore(con);
