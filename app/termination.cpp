@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
 
 namespace tavrel {
 namespace {
@@ -74,7 +74,7 @@ void key_prompt(Session& s, const ClosingOutlets& outlets, Ending& ending) {
 // ends the program by it.
 void take_late_signal(Ending& ending) {
   if (ending.reason == Ending::Reason::signal) return;
-  if (const int signal_number = pending_signal()) {
+  if (const int signal_number = pending_interruption()) {
     ending = {Ending::Reason::signal, 0, {}, signal_number};
   }
 }

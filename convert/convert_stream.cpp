@@ -9,7 +9,7 @@
 
 #include "convert/kernel.hpp"
 #include "convert/percentage.hpp"
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
 
 namespace tavrel {
 namespace {
@@ -60,7 +60,7 @@ void convert_stream(Console& con, FileTable& files, Display& display) {
     count += convert_input_block(files);
     show_progress(con, percentage(count, files.file_length(source_file)));
     display.tick(con);
-    check_signals();
+    check_interruptions();
   }
   show_closing(con);
   files.close_all_files();

@@ -18,7 +18,7 @@
 #include "convert/percentage.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/host_files.hpp"
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
 #include "tests/reference_conversion.hpp"
 
 namespace tavrel {
@@ -229,7 +229,7 @@ TEST(ConvertStream, AnOldLongerOutputEndsAsLongAsTheNewOne) {
     open_both(files);
     Console con;
     NoDisplay display;
-    install_signal_handlers();
+    install_interruptions();
     std::raise(SIGTERM);
     try {
       convert_stream(con, files, display);

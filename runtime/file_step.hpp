@@ -2,6 +2,8 @@
 // failures at different steps (a missing path on the way, a missing file at its end).
 #pragma once
 
+#include "runtime/files.hpp"
+
 namespace tavrel {
 
 enum class FileStep {
@@ -15,5 +17,12 @@ enum class FileStep {
   close,
   position,
 };
+
+// The step an open fails at: reading an input, or writing an output that was
+// there already or is being made.
+inline FileStep opening_step(FileMode mode, bool create) {
+  if (mode == FileMode::sequential_input) return FileStep::open_input;
+  return create ? FileStep::create_output : FileStep::open_output;
+}
 
 }  // namespace tavrel

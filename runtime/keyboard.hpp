@@ -1,8 +1,6 @@
 // Where keys come from: the terminal, piped standard input, or a test's script.
 #pragma once
 
-#include <optional>
-
 #include "runtime/key_codes.hpp"
 
 namespace tavrel {
@@ -10,8 +8,6 @@ namespace tavrel {
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // The next key if one is waiting; never waits.
-  virtual std::optional<KeyCode> poll_key() = 0;
   // Blocks (in the kernel, not by spinning) until a key arrives. When the key
   // input runs out or a signal arrives, it ends the run instead of returning.
   virtual KeyCode wait_key() = 0;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "runtime/fatal.hpp"
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
 
 namespace tavrel {
 
@@ -27,7 +27,7 @@ std::optional<KeyCode> PipedKeys::poll_key() {
 
 KeyCode PipedKeys::wait_key() {
   for (;;) {
-    check_signals();
+    check_interruptions();
     if (auto key = poll_key()) return *key;
     if (before_wait_) before_wait_();
     if (!pipe_->wait()) fill();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "runtime/keyboard.hpp"
@@ -34,19 +35,20 @@ class KeyPipe {
 };
 
 // The end of the input ends the run at once (end_keys_ran_out); a signal during
-// a wait ends it through check_signals. before_wait runs before every blocking
+// a wait ends it through check_interruptions. before_wait runs before every blocking
 // wait: main draws the model there when a screen shows it.
 class PipedKeys final : public KeySource {
  public:
   PipedKeys(std::unique_ptr<KeyPipe> pipe, std::function<void()> before_wait, PipedText text);
 
-  std::optional<KeyCode> poll_key() override;
   KeyCode wait_key() override;
   // Only what has already arrived goes; an end of input found on the way is
   // kept for the next key request, which then ends the run.
   void discard_waiting() override;
 
  private:
+  // The next key if one is waiting; never waits.
+  std::optional<KeyCode> poll_key();
   bool fill();
 
   std::unique_ptr<KeyPipe> pipe_;

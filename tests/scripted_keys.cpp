@@ -10,13 +10,11 @@ void ScriptedKeys::add(std::string_view typed) {
   for (unsigned char c : typed) keys_.push_back(static_cast<KeyCode>(c));
 }
 
-std::optional<KeyCode> ScriptedKeys::poll_key() {
+KeyCode ScriptedKeys::wait_key() {
   if (keys_.empty()) end_keys_ran_out();
-  KeyCode key = keys_.front();
+  const KeyCode key = keys_.front();
   keys_.pop_front();
   return key;
 }
-
-KeyCode ScriptedKeys::wait_key() { return *poll_key(); }
 
 }  // namespace tavrel

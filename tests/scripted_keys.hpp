@@ -21,7 +21,6 @@ class ScriptedKeys final : public KeySource {
   void add(std::string_view typed);
   std::size_t left() const { return keys_.size(); }
 
-  std::optional<KeyCode> poll_key() override;
   KeyCode wait_key() override;
   void discard_waiting() override { keys_.clear(); }
 

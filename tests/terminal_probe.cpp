@@ -14,9 +14,9 @@
 
 #include "runtime/console.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
 #include "runtime/posix/terminal.hpp"
-#include "runtime/signals.hpp"
 
 namespace {
 
@@ -88,7 +88,7 @@ struct Probe {
 
 int main(int argc, char** argv) {
   const bool keys_from_stdin = argc > 1 && std::string_view(argv[1]) == "--stdin";
-  install_signal_handlers();
+  install_interruptions();
   Probe probe;
   std::unique_ptr<Terminal> terminal;
   Ending ending;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "runtime/posix/interruptions.hpp"
 #include "runtime/posix/terminfo_string.hpp"
 #include "runtime/posix/write_fully.hpp"
-#include "runtime/signals.hpp"
 
 #include <ncursesw/curses.h>
 // Last: term.h defines a macro for every capability name (lines, tab, ...).

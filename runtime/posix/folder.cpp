@@ -61,11 +61,6 @@ std::optional<std::string> host_name_for(const SystemCalls& calls, int folder,
   return find_host_name(entries_of(calls, folder), component);
 }
 
-FileStep opening_step(FileMode mode, bool create) {
-  if (mode == FileMode::sequential_input) return FileStep::open_input;
-  return create ? FileStep::create_output : FileStep::open_output;
-}
-
 // Drive C:'s folder and how paths beneath it are opened, so that no link leads out.
 struct Beneath {
   const SystemCalls& calls;

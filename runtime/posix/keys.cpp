@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
+#include <optional>
 
 #include "runtime/fatal.hpp"
-#include "runtime/piped_key_source.hpp"
+#include "runtime/posix/interruptions.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 #include "runtime/posix/terminal_state.hpp"
 #include "runtime/posix/utf8_locale.hpp"
-#include "runtime/signals.hpp"
 
 #include <ncursesw/curses.h>
 
@@ -44,8 +44,10 @@ constexpr short hangup_events = POLLHUP | POLLERR | POLLNVAL;
 }  // namespace
 
 std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait, PipedText text) {
-  return std::make_unique<PipedKeys>(std::make_unique<StdinPipe>(), std::move(before_wait), text);
+  return std::make_unique<PipedKeys>(stdin_pipe(), std::move(before_wait), text);
 }
+
+std::unique_ptr<KeyPipe> stdin_pipe() { return std::make_unique<StdinPipe>(); }
 
 PipedText piped_text_of_locale() {
   std::setlocale(LC_CTYPE, "");
@@ -78,18 +80,14 @@ class TerminalKeys final : public KeySource {
  public:
   TerminalKeys(Terminal& terminal, const Console& con) : terminal_(terminal), con_(con) {}
 
-  std::optional<KeyCode> poll_key() override {
-    return decoder_.next_key([this] { return ready_input(); });
-  }
-
   KeyCode wait_key() override {
     for (;;) {
-      check_signals();
+      check_interruptions();
       if (auto key = poll_key()) return *key;
       terminal_.show(con_);
       if (wait_for_input(terminal_.state_->tty) == Wakeup::hung_up) {
         // The terminal has gone away, whether or not its SIGHUP comes.
-        check_signals();
+        check_interruptions();
         end_on_signal(SIGHUP);
       }
     }
@@ -101,6 +99,11 @@ class TerminalKeys final : public KeySource {
   }
 
  private:
+  // The next key if one is waiting; never waits.
+  std::optional<KeyCode> poll_key() {
+    return decoder_.next_key([this] { return ready_input(); });
+  }
+
   // What ncurses has read already; a resize is drawn at once and is no input.
   std::optional<CursesInput> ready_input() {
     for (;;) {

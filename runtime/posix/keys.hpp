@@ -6,16 +6,19 @@
 #include <memory>
 
 #include "runtime/keyboard.hpp"
+#include "runtime/piped_key_source.hpp"
 #include "runtime/posix/key_table.hpp"
 
 namespace tavrel {
 
 // Standard input as ordinary keys: every byte one key (0 to 255), or in UTF-8
 // every character one key (see piped_key). The end of the input ends the run at
-// once (end_keys_ran_out); a signal during a wait ends it through check_signals.
+// once (end_keys_ran_out); a signal during a wait ends it through check_interruptions.
 // before_wait runs before every blocking wait: main draws the model there when a
 // terminal shows it.
 std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait, PipedText text);
+// The pipe those keys are read from.
+std::unique_ptr<KeyPipe> stdin_pipe();
 
 // How piped keys are read in the user's locale: UTF-8 where the character type
 // (LC_CTYPE, as LC_ALL, LC_CTYPE and LANG set it) is UTF-8. Sets that category

@@ -1,5 +1,6 @@
-// The POSIX run: the controlling terminal if there is one, piped keys otherwise,
-// and the standard streams kept taken so that no file gets their numbers.
+// The POSIX run's parts: the controlling terminal if there is one, standard
+// input as a pipe otherwise, and the standard streams kept taken so that no
+// file gets their numbers.
 #include "runtime/run_host.hpp"
 
 #include <fcntl.h>
@@ -8,11 +9,13 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
+#include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
 #include "runtime/posix/terminal.hpp"
 #include "runtime/posix/write_fully.hpp"
-#include "runtime/signals.hpp"
+#include "runtime/run_wiring.hpp"
 
 namespace tavrel {
 namespace {
@@ -41,55 +44,31 @@ bool terminal_is_in_our_foreground() {
   return ours;
 }
 
-class PosixRun final : public RunHost {
+// A terminal that cannot be drawn on, or that belongs to another job, leaves a
+// run with piped keys headless, as if there were none.
+class PosixParts final : public RunParts {
  public:
-  // Piped keys need no screen: a terminal that cannot be drawn on, or that
-  // belongs to another job, leaves them headless, as if there were none.
-  void connect(const Console& console) override {
-    if (stdin_is_terminal_ || terminal_is_in_our_foreground()) {
-      terminal_ = Terminal::open(
-          stdin_is_terminal_ ? IfCannotDraw::fail : IfCannotDraw::run_headless, &terminal_note_);
-    }
-    if (terminal_) display_ = terminal_.get();
-    if (terminal_ && stdin_is_terminal_) {
-      keys_ = terminal_->keys(console);
-    } else {
-      keys_ = stdin_keys([this, &console] { display_->show(console); }, piped_text_of_locale());
-    }
+  bool stdin_is_console() const override { return stdin_is_terminal_; }
+  bool stdout_is_console() const override { return stdout_is_terminal_; }
+
+  std::unique_ptr<Screen> open_screen() override {
+    if (!stdin_is_terminal_ && !terminal_is_in_our_foreground()) return nullptr;
+    return Terminal::open(stdin_is_terminal_ ? IfCannotDraw::fail : IfCannotDraw::run_headless,
+                          &terminal_note_);
   }
 
-  Display& display() override { return *display_; }
-
-  KeySource& keys() override {
-    if (!keys_) keys_ = stdin_keys([] {}, PipedText::bytes);
-    return *keys_;
-  }
-
-  bool stdout_in_model() const override { return terminal_ && stdout_is_terminal_; }
-  bool key_prompt() const override {
-    return terminal_ && stdin_is_terminal_ && stdout_is_terminal_;
-  }
+  std::unique_ptr<KeyPipe> stdin_pipe() override { return tavrel::stdin_pipe(); }
+  PipedText piped_text() override { return piped_text_of_locale(); }
 
   // Standard input may be a terminal that is not the controlling one (there is
   // none): its keys typed ahead are thrown away all the same.
-  void restore(const Console& final_picture) override {
-    if (terminal_) {
-      terminal_->restore(final_picture);
-    } else if (stdin_is_terminal_) {
-      tcflush(STDIN_FILENO, TCIFLUSH);
-    }
-    // Said once the terminal is back, so that nothing draws over it.
-    if (!terminal_note_.empty()) write_standard_error(terminal_note_);
-    terminal_note_.clear();
-  }
+  void discard_typed_ahead() override { tcflush(STDIN_FILENO, TCIFLUSH); }
+
+  std::string take_closing_note() override { return std::exchange(terminal_note_, {}); }
 
  private:
   bool stdin_is_terminal_ = isatty(STDIN_FILENO);
   bool stdout_is_terminal_ = isatty(STDOUT_FILENO);
-  NoDisplay headless_;
-  std::unique_ptr<Terminal> terminal_;
-  std::unique_ptr<KeySource> keys_;
-  Display* display_ = &headless_;
   std::string terminal_note_;  // which terminfo description drew, or why none could
 };
 
@@ -97,10 +76,10 @@ class PosixRun final : public RunHost {
 
 void prepare_process() {
   keep_standard_streams_taken();
-  install_signal_handlers();
+  install_interruptions();
 }
 
-std::unique_ptr<RunHost> make_run_host() { return std::make_unique<PosixRun>(); }
+std::unique_ptr<RunHost> make_run_host() { return wire_run(std::make_unique<PosixParts>()); }
 
 void write_standard_output(std::string_view bytes) { write_fully(STDOUT_FILENO, bytes); }
 void write_standard_error(std::string_view bytes) { write_fully(STDERR_FILENO, bytes); }

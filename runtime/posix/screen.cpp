@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "runtime/cp437.hpp"
 #include "runtime/posix/crash_restore.hpp"
 #include "runtime/posix/terminal_signals.hpp"
 #include "runtime/posix/terminal_state.hpp"
 #include "runtime/posix/write_fully.hpp"
+#include "runtime/screen_view.hpp"
 
 #include <ncursesw/curses.h>
 
@@ -19,14 +19,9 @@ namespace {
 
 using State = Terminal::State;
 
-// Smaller than this, the picture cannot show the frame whole.
-constexpr int needed_columns = screen_columns;
-constexpr int needed_rows = window_bottom;
-constexpr std::string_view size_notice = "tavrel needs a terminal of 80 by 24";
-
-bool too_small() { return COLS < needed_columns || LINES < needed_rows; }
-
-bool shows_blank(std::uint8_t byte) { return cp437_to_unicode(byte) == U' '; }
+ScreenView view_now(const State& s, const Console& con) {
+  return view_of(con, {LINES, COLS}, s.notice);
+}
 
 // After a stop and a continue the shell may have put its own modes and lines
 // on the terminal: the program's modes go back and the next draw is whole.
@@ -59,29 +54,24 @@ void draw_cell(const State& s, int y, int x, std::uint8_t byte) {
   }
 }
 
-void draw_notice() {
-  wmove(stdscr, LINES - 1, 0);
+void draw_notice(const ScreenView& view) {
+  wmove(stdscr, *view.notice_row, 0);
   wclrtoeol(stdscr);
-  const auto fits = std::min<std::size_t>(size_notice.size(), static_cast<std::size_t>(COLS));
-  waddnstr(stdscr, size_notice.data(), static_cast<int>(fits));
+  waddnstr(stdscr, view.notice.data(), static_cast<int>(view.notice.size()));
 }
 
-// From the top-left corner, as much as fits; the rest of a larger terminal blank.
-void draw_picture(const State& s, const Console& con) {
+// The rest of a larger terminal stays blank.
+void draw_picture(const State& s, const Console& con, const ScreenView& view) {
   werase(stdscr);
-  const int rows = std::min(screen_rows, LINES);
-  const int visible_columns = std::min(screen_columns, COLS);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < visible_columns; ++c) draw_cell(s, r, c, con.cells[r][c]);
+  for (int r = 0; r < view.rows; ++r) {
+    for (int c = 0; c < view.columns; ++c) draw_cell(s, r, c, con.cells[r][c]);
   }
-  if (too_small()) draw_notice();
+  if (view.notice_row) draw_notice(view);
 }
 
-void place_cursor(State& s, const Console& con) {
-  const int notice_row = too_small() ? LINES : 0;
-  const bool fits = con.row <= LINES && con.column <= COLS && con.row != notice_row;
-  const bool visible = con.visible && fits;
-  if (visible) wmove(stdscr, con.row - 1, con.column - 1);
+void place_cursor(State& s, const ScreenView& view) {
+  const bool visible = view.cursor.has_value();
+  if (visible) wmove(stdscr, view.cursor->row, view.cursor->column);
   if (visible != s.cursor_shown) {
     curs_set(visible ? 1 : 0);
     s.cursor_shown = visible;
@@ -90,33 +80,26 @@ void place_cursor(State& s, const Console& con) {
   }
 }
 
-// The terminal keeps its own shape until the model's first differs from the one
-// it started with. Sent straight to the terminal after ncurses has flushed its
-// own output: putp would go through standard output, not this screen.
+// Sent straight to the terminal after ncurses has flushed its own output: putp
+// would go through standard output, not this screen.
 void follow_shape(State& s, const Console& con) {
-  if (!s.first_shape) s.first_shape = con.shape;
-  if (s.shown_look == CursorLook::terminal_own && con.shape == *s.first_shape) return;
-  const CursorLook wanted = look_of(con.shape);
+  const CursorLook wanted = s.shape_rule.look(con.shape);
+  if (wanted == CursorLook::terminal_own) return;
   if (wanted == s.shown_look && !s.shape_unsure) return;
   const std::string& sequence = wanted == CursorLook::block ? s.shapes.block : s.shapes.underline;
   if (sequence.empty()) return;
   note_shape_changed();
   write_fully(s.tty, sequence);
   s.shown_look = wanted;
+  s.shape_rule.shown();
   s.shape_unsure = false;
 }
 
 }  // namespace
 
 void print_picture(const GlyphTable& glyphs, const Console& con, RestoreBytes& out) {
-  int last_row = 0;
-  for (int r = 0; r < screen_rows; ++r) {
-    if (!std::all_of(con.cells[r].begin(), con.cells[r].end(), shows_blank)) last_row = r + 1;
-  }
-  for (int r = 0; r < last_row; ++r) {
-    const auto& row = con.cells[r];
-    const auto end = std::find_if_not(row.rbegin(), row.rend(), shows_blank).base();
-    for (auto cell = row.begin(); cell != end; ++cell) out.add(glyphs[*cell].printed);
+  for (int r = 0, rows = final_rows(con); r < rows; ++r) {
+    for (const std::uint8_t cell : final_row(con, r)) out.add(glyphs[cell].printed);
     out.add("\r\n");
   }
 }
@@ -126,8 +109,9 @@ void Terminal::show(const Console& con) {
   if (s.restored) return;
   take_terminal_back(s);
   follow_terminal_size(s);
-  draw_picture(s, con);
-  place_cursor(s, con);
+  const ScreenView view = view_now(s, con);
+  draw_picture(s, con, view);
+  place_cursor(s, view);
   if (s.repaint) clearok(curscr, TRUE);
   s.repaint = false;
   wnoutrefresh(stdscr);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "runtime/console.hpp"
-#include "runtime/display.hpp"
 #include "runtime/keyboard.hpp"
+#include "runtime/screen.hpp"
 
 namespace tavrel {
 
@@ -18,7 +18,7 @@ class TerminalKeys;
 // (TERM unset, unknown, dumb, or without cursor addressing).
 enum class IfCannotDraw { fail, run_headless };
 
-class Terminal final : public Display {
+class Terminal final : public Screen {
  public:
   // nullptr when no controlling terminal can be opened: the run is headless.
   // A terminal that is there but cannot be drawn on raises startup_initialization,
@@ -35,14 +35,14 @@ class Terminal final : public Display {
   void tick(const Console& con) override;
 
   // Keys typed on this terminal. The model is drawn before every blocking wait.
-  std::unique_ptr<KeySource> keys(const Console& con);
+  std::unique_ptr<KeySource> keys(const Console& con) override;
 
   // Leaves full-screen mode and prints the final picture on the normal screen
   // (rows 1 to the last one that is not blank), so the shell prompt comes below
   // it; the terminal gets back its own cursor shape and visibility, and keys
   // typed ahead are thrown away, so the shell never runs them. Only the first
   // call does anything. Until then a crash signal puts the terminal back too.
-  void restore(const Console& final_picture);
+  void restore(const Console& final_picture) override;
 
   struct State;
 

@@ -5,13 +5,14 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <optional>
+#include <string>
 
 #include "runtime/console.hpp"
 #include "runtime/display.hpp"
 #include "runtime/posix/cursor_shapes.hpp"
 #include "runtime/posix/glyph_fallbacks.hpp"
 #include "runtime/posix/terminal.hpp"
+#include "runtime/screen_view.hpp"
 
 #include <ncursesw/curses.h>
 
@@ -24,7 +25,8 @@ struct Terminal::State {
   SCREEN* screen = nullptr;
   GlyphTable glyphs;
   ShapeSequences shapes;
-  std::optional<CursorShape> first_shape;  // the model's shape at the first draw
+  CursorShapeRule shape_rule;
+  std::string notice = size_notice("terminal");
   CursorLook shown_look = CursorLook::terminal_own;
   bool shape_unsure = false;  // something sent since may have changed the shape
   bool cursor_shown = true;   // as curs_set last left it; ncurses starts it visible

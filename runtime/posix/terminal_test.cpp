@@ -26,8 +26,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/fatal.hpp"
+#include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
-#include "runtime/signals.hpp"
 
 namespace tavrel {
 namespace {
@@ -429,7 +429,7 @@ TEST(TerminalKeys, KeysArriveDecodedAndAResizeBetweenThemLosesNone) {
         if (!terminal) return 2;
         Console con = picture_with("ready");
         auto keys = terminal->keys(con);
-        if (keys->poll_key()) return 3;  // nothing typed yet, and no wait
+        // Nothing is typed until the wait has drawn "ready".
         const KeyCode first = keys->wait_key();
         const KeyCode second = keys->wait_key();
         write_text(con, " got two");
@@ -463,7 +463,7 @@ TEST(TerminalKeys, AnIdleWaitSleepsInTheKernelAndASignalEndsIt) {
   const PtyRun run = run_on_pty(
       {},
       [] {
-        install_signal_handlers();
+        install_interruptions();
         auto terminal = Terminal::open();
         if (!terminal) return 2;
         const Console con = picture_with("ready");
@@ -529,14 +529,17 @@ class PipedStdin : public ::testing::Test {
 
 TEST_F(PipedStdin, EveryByteIsOneOrdinaryKeyUntilTheInputEnds) {
   int waits = 0;
-  auto keys = stdin_keys([&] { ++waits; }, PipedText::bytes);
-  EXPECT_EQ(keys->poll_key(), std::nullopt);
-  type(std::string("a\x1b\r\x00\xff", 5));
+  // Typed only once the first key request has found nothing waiting.
+  auto keys = stdin_keys(
+      [&] {
+        if (++waits == 1) type(std::string("a\x1b\r\x00\xff", 5));
+      },
+      PipedText::bytes);
   const std::vector<KeyCode> expected{'a', 27, 13, 0, 255};
   std::vector<KeyCode> got;
   for (std::size_t i = 0; i < expected.size(); ++i) got.push_back(keys->wait_key());
   EXPECT_EQ(got, expected);
-  EXPECT_EQ(waits, 0) << "a key was waiting: nothing to draw before it";
+  EXPECT_EQ(waits, 1) << "the rest were waiting: nothing to draw before them";
   end_input();
   EXPECT_TRUE(ran_out(*keys));
 }
@@ -556,13 +559,18 @@ TEST_F(PipedStdin, AWaitDrawsFirstThenSleepsUntilAKeyComes) {
 }
 
 TEST_F(PipedStdin, DiscardingDropsWhatWasTypedAlreadyAndKeepsWhatComesLater) {
-  auto keys = stdin_keys({}, PipedText::bytes);
+  int waits = 0;
+  auto keys = stdin_keys(
+      [&] {
+        // Nothing is left after the discard: the request waits, and "d" comes.
+        if (++waits == 1) type("d");
+      },
+      PipedText::bytes);
   type("abc");
   EXPECT_EQ(keys->wait_key(), 'a');  // the rest sits in the buffer
   keys->discard_waiting();
-  EXPECT_EQ(keys->poll_key(), std::nullopt);
-  type("d");
   EXPECT_EQ(keys->wait_key(), 'd');
+  EXPECT_EQ(waits, 1);
   end_input();
   keys->discard_waiting();  // finds the end, and leaves it for the next request
   EXPECT_TRUE(ran_out(*keys));

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
 
 namespace tavrel {
 
@@ -27,9 +27,9 @@ inline bool writable_now(int fd) {
 inline void write_fully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     // Once a signal has ended the run, nothing waits for a reader any more.
-    if (pending_signal() != 0 && !writable_now(fd)) return;
+    if (pending_interruption() != 0 && !writable_now(fd)) return;
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR && pending_signal() == 0) continue;
+    if (n < 0 && errno == EINTR && pending_interruption() == 0) continue;
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }

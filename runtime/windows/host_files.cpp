@@ -92,11 +92,6 @@ std::string drive_folder(char drive) {
   return *folder;
 }
 
-FileStep opening_step(FileMode mode, bool create) {
-  if (mode == FileMode::sequential_input) return FileStep::open_input;
-  return create ? FileStep::create_output : FileStep::open_output;
-}
-
 // The existing file, or for output a new one; another program that creates
 // the file in between only sends the loop round once more.
 HostFile open_or_create(const wchar_t* name, FileMode mode) {

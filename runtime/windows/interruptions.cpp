@@ -1,13 +1,12 @@
 // SetConsoleCtrlHandler: the handler notes the event and wakes the key wait;
-// the run ends from ordinary code, in check_signals.
+// the run ends from ordinary code, in check_interruptions.
 #include "runtime/windows/interruptions.hpp"
 
 #include <windows.h>
 
 #include <atomic>
 
-#include "runtime/fatal.hpp"
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
 
 namespace tavrel {
 namespace {
@@ -51,7 +50,7 @@ BOOL WINAPI on_control(DWORD event) {
 
 }  // namespace
 
-void install_signal_handlers() {
+void install_interruptions() {
   if (!wake_event) wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (!main_thread) {
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0,
@@ -60,14 +59,7 @@ void install_signal_handlers() {
   SetConsoleCtrlHandler(on_control, TRUE);
 }
 
-int pending_signal() { return arrived.load(); }
-
-// No descriptor to poll on this host: the key wait uses control_wake_event.
-int signal_wake_fd() { return -1; }
-
-void check_signals() {
-  if (int s = pending_signal()) end_on_signal(s);
-}
+int pending_interruption() { return arrived.load(); }
 
 void* control_wake_event() { return wake_event; }
 

@@ -2,8 +2,8 @@
 // shutdown end the run through the normal closing steps, with the exit codes
 // of the matching Linux signals. The handler, which Windows runs on a thread of
 // its own, only notes the event and wakes whoever waits. It also provides what
-// runtime/signals.hpp declares (install_signal_handlers, pending_signal,
-// check_signals), so that the portable loops look at the same note.
+// runtime/interruptions.hpp declares (install_interruptions,
+// pending_interruption), so that the portable loops look at the same note.
 #pragma once
 
 namespace tavrel {

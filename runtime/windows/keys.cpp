@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
 
 #include "runtime/fatal.hpp"
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
 #include "runtime/windows/interruptions.hpp"
 #include "runtime/windows/key_table.hpp"
 
@@ -28,25 +29,16 @@ class ConsoleKeys final : public KeySource {
  public:
   ConsoleKeys(HANDLE input, ConsoleKeyHooks hooks) : input_(input), hooks_(std::move(hooks)) {}
 
-  std::optional<KeyCode> poll_key() override {
-    if (take_typed_ctrl_c()) waiting_.push_back(ctrl_c);
-    if (waiting_.empty()) read_waiting_records();
-    if (waiting_.empty()) return std::nullopt;
-    const KeyCode key = waiting_.front();
-    waiting_.pop_front();
-    return key;
-  }
-
   KeyCode wait_key() override {
     for (;;) {
-      check_signals();
+      check_interruptions();
       if (auto key = poll_key()) return *key;
       if (hooks_.before_wait) hooks_.before_wait();
       const HANDLE handles[2] = {input_, control_wake_event()};
       const DWORD count = handles[1] ? 2 : 1;
       // A console that is gone wakes no more: no key will ever come.
       if (WaitForMultipleObjects(count, handles, FALSE, INFINITE) == WAIT_FAILED) {
-        check_signals();
+        check_interruptions();
         end_keys_ran_out();
       }
     }
@@ -59,6 +51,16 @@ class ConsoleKeys final : public KeySource {
   }
 
  private:
+  // The next key if one is waiting; never waits.
+  std::optional<KeyCode> poll_key() {
+    if (take_typed_ctrl_c()) waiting_.push_back(ctrl_c);
+    if (waiting_.empty()) read_waiting_records();
+    if (waiting_.empty()) return std::nullopt;
+    const KeyCode key = waiting_.front();
+    waiting_.pop_front();
+    return key;
+  }
+
   // Only what is there already: ReadConsoleInputW would block on an empty queue.
   void read_waiting_records() {
     DWORD available = 0;

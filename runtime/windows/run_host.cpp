@@ -1,15 +1,16 @@
-// The Windows run: the console if the process has one, piped keys when standard
-// input is not the console, and the standard streams as the handles they are.
+// The Windows run's parts: the console if the process has one, standard input
+// as a pipe when it is not the console, and the standard streams as the
+// handles they are.
 #include "runtime/run_host.hpp"
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
-#include "runtime/piped_key_source.hpp"
-#include "runtime/signals.hpp"
+#include "runtime/interruptions.hpp"
+#include "runtime/run_wiring.hpp"
 #include "runtime/windows/screen.hpp"
 
 namespace tavrel {
@@ -52,15 +53,11 @@ class HandlePipe final : public KeyPipe {
   HANDLE in_;
 };
 
-std::unique_ptr<KeySource> piped_keys(HANDLE in, std::function<void()> before_wait,
-                                      PipedText text) {
-  return std::make_unique<PipedKeys>(std::make_unique<HandlePipe>(in), std::move(before_wait),
-                                     text);
-}
-
 // Piped text is UTF-8 where the console's input code page says so, as the
 // locale says it on Linux.
-PipedText piped_text() { return GetConsoleCP() == CP_UTF8 ? PipedText::utf8 : PipedText::bytes; }
+PipedText piped_text_of_code_page() {
+  return GetConsoleCP() == CP_UTF8 ? PipedText::utf8 : PipedText::bytes;
+}
 
 void write_all(DWORD which, std::string_view bytes) {
   const HANDLE out = GetStdHandle(which);
@@ -74,50 +71,28 @@ void write_all(DWORD which, std::string_view bytes) {
   }
 }
 
-class WindowsRun final : public RunHost {
+class WindowsParts final : public RunParts {
  public:
-  void connect(const Console& console) override {
-    screen_ = ConsoleDisplay::open();
-    if (screen_) display_ = screen_.get();
-    if (screen_ && stdin_is_console_) {
-      keys_ = screen_->keys(console);
-    } else {
-      keys_ = piped_keys(
-          stdin_, [this, &console] { display_->show(console); }, piped_text());
-    }
-  }
-
-  Display& display() override { return *display_; }
-
-  KeySource& keys() override {
-    if (!keys_)
-      keys_ = piped_keys(
-          stdin_, [] {}, PipedText::bytes);
-    return *keys_;
-  }
-
-  bool stdout_in_model() const override { return screen_ && stdout_is_console_; }
-  bool key_prompt() const override { return screen_ && stdin_is_console_ && stdout_is_console_; }
-
-  void restore(const Console& final_picture) override {
-    if (screen_) screen_->restore(final_picture);
-  }
+  bool stdin_is_console() const override { return stdin_is_console_; }
+  bool stdout_is_console() const override { return stdout_is_console_; }
+  std::unique_ptr<Screen> open_screen() override { return ConsoleDisplay::open(); }
+  std::unique_ptr<KeyPipe> stdin_pipe() override { return std::make_unique<HandlePipe>(stdin_); }
+  PipedText piped_text() override { return piped_text_of_code_page(); }
+  // The console keeps what was typed ahead where no screen was set up.
+  void discard_typed_ahead() override {}
+  std::string take_closing_note() override { return {}; }
 
  private:
   HANDLE stdin_ = GetStdHandle(STD_INPUT_HANDLE);
   bool stdin_is_console_ = is_console(stdin_);
   bool stdout_is_console_ = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
-  NoDisplay headless_;
-  std::unique_ptr<ConsoleDisplay> screen_;
-  std::unique_ptr<KeySource> keys_;
-  Display* display_ = &headless_;
 };
 
 }  // namespace
 
-void prepare_process() { install_signal_handlers(); }
+void prepare_process() { install_interruptions(); }
 
-std::unique_ptr<RunHost> make_run_host() { return std::make_unique<WindowsRun>(); }
+std::unique_ptr<RunHost> make_run_host() { return wire_run(std::make_unique<WindowsParts>()); }
 
 void write_standard_output(std::string_view bytes) { write_all(STD_OUTPUT_HANDLE, bytes); }
 void write_standard_error(std::string_view bytes) { write_all(STD_ERROR_HANDLE, bytes); }

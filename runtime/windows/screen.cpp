@@ -7,21 +7,18 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "runtime/cp437.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/screen_view.hpp"
 #include "runtime/windows/keys.hpp"
 
 namespace tavrel {
 namespace {
 
 constexpr WORD light_grey_on_black = 0x07;
-// Smaller than this, the picture cannot show the frame whole.
-constexpr int needed_columns = screen_columns;
-constexpr int needed_rows = window_bottom;
-constexpr std::string_view size_notice = "tavrel needs a console window of 80 by 24";
 // Cursor sizes in percent of the cell: the insert shape a block, the overwrite
 // shape an underline.
 constexpr DWORD block_cursor = 100;
@@ -35,7 +32,7 @@ struct Window {
   int rows = 0;
   int buffer_columns = 0;
   int buffer_rows = 0;
-  bool too_small() const { return columns < needed_columns || rows < needed_rows; }
+  ScreenSize size() const { return {rows, columns}; }
 };
 
 std::optional<Window> window_of(HANDLE output) {
@@ -51,8 +48,6 @@ HANDLE open_console(const wchar_t* name) {
                      nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-bool shows_blank(std::uint8_t byte) { return cp437_to_unicode(byte) == U' '; }
-
 CHAR_INFO cell_of(char32_t ch) {
   CHAR_INFO cell{};
   cell.Char.UnicodeChar = static_cast<WCHAR>(ch);  // code page 437 lies in the basic plane
@@ -60,38 +55,23 @@ CHAR_INFO cell_of(char32_t ch) {
   return cell;
 }
 
-// The whole window: the model from the top-left corner, as much as fits, the
-// rest blank, and the notice on the last row when the window is too small.
-std::vector<CHAR_INFO> picture_cells(const Console& con, const Window& w) {
+// The whole window, the rest of it blank.
+std::vector<CHAR_INFO> picture_cells(const Console& con, const Window& w, const ScreenView& view) {
   std::vector<CHAR_INFO> cells(static_cast<std::size_t>(w.columns) * w.rows, cell_of(U' '));
-  const int rows = std::min(screen_rows, w.rows);
-  const int columns = std::min(screen_columns, w.columns);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
+  for (int r = 0; r < view.rows; ++r) {
+    for (int c = 0; c < view.columns; ++c) {
       cells[static_cast<std::size_t>(r) * w.columns + c] =
           cell_of(cp437_to_unicode(con.cells[r][c]));
     }
   }
-  if (w.too_small()) {
-    const std::size_t notice_start = static_cast<std::size_t>(w.rows - 1) * w.columns;
+  if (view.notice_row) {
+    const std::size_t notice_start = static_cast<std::size_t>(*view.notice_row) * w.columns;
     std::fill_n(cells.begin() + notice_start, w.columns, cell_of(U' '));
-    const auto fits = std::min<std::size_t>(size_notice.size(), w.columns);
-    for (std::size_t i = 0; i < fits; ++i) cells[notice_start + i] = cell_of(size_notice[i]);
+    for (std::size_t i = 0; i < view.notice.size(); ++i) {
+      cells[notice_start + i] = cell_of(static_cast<unsigned char>(view.notice[i]));
+    }
   }
   return cells;
-}
-
-DWORD cursor_size_for(CursorShape shape) {
-  return look_of(shape) == CursorLook::block ? block_cursor : underline_cursor;
-}
-
-// The last row of the model that shows anything, 0 when none does.
-int last_shown_row(const Console& con) {
-  int last = 0;
-  for (int r = 0; r < screen_rows; ++r) {
-    if (!std::all_of(con.cells[r].begin(), con.cells[r].end(), shows_blank)) last = r + 1;
-  }
-  return last;
 }
 
 }  // namespace
@@ -101,10 +81,10 @@ struct ConsoleDisplay::State {
   HANDLE input = INVALID_HANDLE_VALUE;
   CONSOLE_CURSOR_INFO user_cursor{};
   DWORD user_output_mode = 0;
-  std::optional<DWORD> user_input_mode;    // only when the input could be set up
-  bool keys_read = false;                  // the run's keys come from this console
-  std::optional<CursorShape> first_shape;  // the model's shape at the first draw
-  bool own_shape = false;                  // the model's shape is shown instead of the user's
+  std::optional<DWORD> user_input_mode;  // only when the input could be set up
+  bool keys_read = false;                // the run's keys come from this console
+  CursorShapeRule shape_rule;
+  std::string notice = size_notice("console window");
   bool restored = false;
   DrawThrottle throttle;
   Console last_shown;
@@ -119,13 +99,11 @@ namespace {
 
 using State = ConsoleDisplay::State;
 
-// The user's size stays until the model's shape first differs from the one it
-// started with, as on a terminal.
 DWORD cursor_size(State& s, const Console& con) {
-  if (!s.first_shape) s.first_shape = con.shape;
-  if (!s.own_shape && con.shape == *s.first_shape) return s.user_cursor.dwSize;
-  s.own_shape = true;
-  return cursor_size_for(con.shape);
+  const CursorLook look = s.shape_rule.look(con.shape);
+  if (look == CursorLook::terminal_own) return s.user_cursor.dwSize;
+  s.shape_rule.shown();
+  return look == CursorLook::block ? block_cursor : underline_cursor;
 }
 
 // The buffer's rows moved up by `lines`, blank rows coming in at the bottom.
@@ -141,7 +119,7 @@ void scroll_up(HANDLE output, const Window& w, int lines) {
 void put_cursor_below(HANDLE output, const Console& final_picture) {
   const auto w = window_of(output);
   if (!w) return;
-  int below = w->top + last_shown_row(final_picture);
+  int below = w->top + final_rows(final_picture);
   if (below >= w->buffer_rows) {
     scroll_up(output, *w, below - w->buffer_rows + 1);
     below = w->buffer_rows - 1;
@@ -149,13 +127,11 @@ void put_cursor_below(HANDLE output, const Console& final_picture) {
   SetConsoleCursorPosition(output, COORD{0, static_cast<SHORT>(below)});
 }
 
-void place_cursor(State& s, const Console& con, const Window& w) {
-  const int notice_row = w.too_small() ? w.rows : 0;
-  const bool fits = con.row <= w.rows && con.column <= w.columns && con.row != notice_row;
-  const bool visible = con.visible && fits;
+void place_cursor(State& s, const Console& con, const Window& w, const ScreenView& view) {
+  const bool visible = view.cursor.has_value();
   if (visible) {
-    SetConsoleCursorPosition(s.output, COORD{static_cast<SHORT>(w.left + con.column - 1),
-                                             static_cast<SHORT>(w.top + con.row - 1)});
+    SetConsoleCursorPosition(s.output, COORD{static_cast<SHORT>(w.left + view.cursor->column),
+                                             static_cast<SHORT>(w.top + view.cursor->row)});
   }
   const CONSOLE_CURSOR_INFO info{cursor_size(s, con), visible ? TRUE : FALSE};
   SetConsoleCursorInfo(s.output, &info);
@@ -191,13 +167,14 @@ void ConsoleDisplay::show(const Console& con) {
   if (s.restored) return;
   const auto w = window_of(s.output);
   if (!w || w->columns <= 0 || w->rows <= 0) return;
-  const auto cells = picture_cells(con, *w);
+  const ScreenView view = view_of(con, w->size(), s.notice);
+  const auto cells = picture_cells(con, *w, view);
   SMALL_RECT region{w->left, w->top, static_cast<SHORT>(w->left + w->columns - 1),
                     static_cast<SHORT>(w->top + w->rows - 1)};
   WriteConsoleOutputW(s.output, cells.data(),
                       COORD{static_cast<SHORT>(w->columns), static_cast<SHORT>(w->rows)},
                       COORD{0, 0}, &region);
-  place_cursor(s, con, *w);
+  place_cursor(s, con, *w, view);
   s.last_shown = con;
   s.throttle.drawn(DrawThrottle::Clock::now());
 }

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "runtime/console.hpp"
-#include "runtime/display.hpp"
 #include "runtime/keyboard.hpp"
+#include "runtime/screen.hpp"
 
 namespace tavrel {
 
-class ConsoleDisplay final : public Display {
+class ConsoleDisplay final : public Screen {
  public:
   // nullptr when the process has no console (CONOUT$ cannot be opened): the
   // run is headless. Raises startup_initialization when there is one but it
@@ -27,12 +27,12 @@ class ConsoleDisplay final : public Display {
 
   // Keys typed on this console (CONIN$). The model is drawn before every
   // blocking wait, and drawn whole again when the screen buffer changes size.
-  std::unique_ptr<KeySource> keys(const Console& con);
+  std::unique_ptr<KeySource> keys(const Console& con) override;
 
   // Puts back the console's modes and the user's cursor, and leaves the final
   // picture where it is with the cursor below it. Only the first call does
   // anything.
-  void restore(const Console& final_picture);
+  void restore(const Console& final_picture) override;
 
   struct State;
 

@@ -1,4 +1,5 @@
-#include "runtime/signals.hpp"
+// The signal handlers and what they note; the run ends in check_interruptions.
+#include "runtime/posix/interruptions.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 
-#include "runtime/fatal.hpp"
 #include "runtime/posix/terminal_signals.hpp"
 #include "runtime/posix/write_fully.hpp"
 
@@ -119,7 +119,7 @@ void give_crashes_a_stack() {
 
 }  // namespace
 
-void install_signal_handlers() {
+void install_interruptions() {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;
   }
@@ -144,13 +144,9 @@ void install_signal_handlers() {
   unblock(handled);
 }
 
-int pending_signal() { return arrived.load(); }
+int pending_interruption() { return arrived.load(); }
 
 int signal_wake_fd() { return wake_pipe[0]; }
-
-void check_signals() {
-  if (int s = pending_signal()) end_on_signal(s);
-}
 
 void set_crash_restore(CrashRestore restore) { crash_restore.store(restore); }
 
@@ -158,7 +154,7 @@ void begin_terminal_write(int fd) {
   stalled_write_fd.store(fd);
   // A signal that came just before found nothing to silence. A terminal that
   // takes bytes now is still read, and is put back the ordinary way.
-  if (pending_signal() != 0 && !writable_now(fd)) silence_stalled_write();
+  if (pending_interruption() != 0 && !writable_now(fd)) silence_stalled_write();
 }
 
 void end_terminal_write() { stalled_write_fd.store(-1); }

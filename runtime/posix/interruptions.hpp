@@ -1,0 +1,22 @@
+// Every signal whose default action would end the program is the program's own.
+// Most end the run through the normal closing steps (runtime/interruptions.hpp):
+// their handler only notes the signal and wakes whoever waits. The crash
+// signals cannot wait for that: their handler puts the terminal back with what
+// was made ready for it, then the program dies by the same signal. SIGPIPE and
+// SIGXFSZ are ignored, so that a broken pipe or a file-size limit is a write
+// that fails. What the POSIX files beside it need of the signals is here.
+#pragma once
+
+#include "runtime/interruptions.hpp"
+
+namespace tavrel {
+
+// Becomes readable when a signal arrives: a key wait polls it beside its input.
+int signal_wake_fd();
+
+// What a crash signal's handler runs before the program dies: async-signal-safe
+// calls only. One at a time; nullptr takes it away again.
+using CrashRestore = void (*)();
+void set_crash_restore(CrashRestore restore);
+
+}  // namespace tavrel
