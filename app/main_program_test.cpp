@@ -11,6 +11,7 @@
 #include "runtime/host_files.hpp"
 #include "tests/report_pattern.hpp"
 #include "tests/scripted_keys.hpp"
+#include "tests/start_folder.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace tavrel {
@@ -57,7 +58,7 @@ struct FlowRun {
   Ending ending;
 
   FlowRun(const TempFolder& folder, std::string_view typed)
-      : files(HostFolder(folder.path().string())), keys(typed) {
+      : files(testing::start_folder(folder)), keys(typed) {
     try {
       main_program(session);
     } catch (const Ending& e) {

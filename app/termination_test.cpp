@@ -11,6 +11,7 @@
 
 #include "runtime/host_files.hpp"
 #include "tests/scripted_keys.hpp"
+#include "tests/start_folder.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace tavrel {
@@ -70,7 +71,7 @@ TEST(TerminateRun, SaysKeysThatRanOutAndFaultsOnStandardErrorAfterTheDisplay) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     Console console;
-    FileTable files(HostFolder(folder.path().string()));
+    FileTable files(testing::start_folder(folder));
     ScriptedKeys keys;
     NoDisplay display;
     Session session{console, files, keys, display};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include "tests/start_folder.hpp"
 #include "tests/temp_folder.hpp"
 
 #include <csignal>
@@ -58,7 +59,7 @@ Converted convert(std::string_view source, std::optional<std::string> old_output
   folder.write("SRC.CSV", source);
   if (old_output) folder.write("OUT.TXT", *old_output);
   Converted c;
-  FileTable files(HostFolder(folder.path().string()));
+  FileTable files(testing::start_folder(folder));
   open_both(files);
   convert_stream(c.con, files, c.display);
   c.files_closed = !files.is_open(1) && !files.is_open(2);

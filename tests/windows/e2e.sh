@@ -27,6 +27,7 @@ hard_link() { ln data.csv LINK.CSV; }
 a_folder() { mkdir SUB; }
 accented_source() { printf 'x,\xc3\xa9' >"caf$(printf '\xc3\xa9').csv"; }
 old_output() { printf old >OUT.TXT; }
+long_old_output() { head -c 100000 /dev/zero | tr '\0' z >OUT.TXT; }
 in_folder() { mkdir IN && cp data.csv IN/DATA.CSV; }
 sub_folder() { mkdir SUB; }
 
@@ -64,6 +65,7 @@ let_go() {
 cases=(
   'byte_rule|-|%s\rdata.csv\rout.txt\r|0||'"$converted"
   'replaces_an_old_output|old_output|%s\rdata.csv\rout.txt\r|0||'"$converted"
+  'cuts_a_longer_old_output|long_old_output|%s\rdata.csv\rout.txt\r|0||'"$converted"
   'missing_source|-|%s\rmissing.csv\rout.txt\r|53|File not found|none'
   'missing_folder|-|%s\\nowhere\rdata.csv\rout.txt\r|76|Path not found|none'
   'bad_name|-|%s\rdata.csv\rout+.txt\r|64|Bad file name|none'

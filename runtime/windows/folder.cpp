@@ -1,21 +1,18 @@
 // Disk files through CreateFileW: opened first for their attributes only, to
-// learn what they are and which file they are, then reopened with the access
-// and sharing mode they are used with.
+// learn what they are and which file they are (file_calls.cpp reopens them with
+// the access and sharing mode they are used with), and the current folders.
 #include "runtime/host_files.hpp"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "runtime/fatal.hpp"
 #include "runtime/windows/folder_entries.hpp"
-#include "runtime/windows/host_names.hpp"
+#include "runtime/windows/folder_names.hpp"
 
 namespace tavrel {
 namespace {
@@ -117,28 +114,6 @@ HostFile open_or_create(const wchar_t* name, FileMode mode) {
 
 }  // namespace
 
-UniqueHandle::UniqueHandle(void* handle) : handle_(handle ? handle : invalid()) {}
-
-UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept {
-  if (this != &other) {
-    reset();
-    handle_ = std::exchange(other.handle_, invalid());
-  }
-  return *this;
-}
-
-std::uint32_t UniqueHandle::close() {
-  void* const handle = std::exchange(handle_, invalid());
-  if (handle == invalid()) return 0;
-  return CloseHandle(handle) ? 0 : GetLastError();
-}
-
-void UniqueHandle::reset() {
-  const DWORD saved_error = GetLastError();
-  close();
-  SetLastError(saved_error);
-}
-
 HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   const auto wide = windows::wide_name(full_name);
   if (!wide) raise_error(device_unavailable);  // the root folder itself
@@ -166,68 +141,5 @@ std::vector<FolderEntry> HostFolder::entries() const { return windows::entries_o
 CurrentFolders HostFolder::current_folders() const {
   return {current_drive_letter(), drive_folder};
 }
-
-HostError lock_file(const HostFolder&, HostHandle& file, FileMode mode) {
-  const bool input = mode == FileMode::sequential_input;
-  HANDLE taken = ReOpenFile(file.get(), input ? GENERIC_READ : GENERIC_WRITE,
-                            input ? FILE_SHARE_READ : 0, FILE_FLAG_SEQUENTIAL_SCAN);
-  if (taken == INVALID_HANDLE_VALUE) return GetLastError();
-  file = UniqueHandle(taken);
-  return 0;
-}
-
-ReadResult read_some(const HostFolder&, const HostHandle& file, std::span<std::uint8_t> into) {
-  const auto asked =
-      static_cast<DWORD>(std::min<std::size_t>(into.size(), std::numeric_limits<DWORD>::max()));
-  DWORD got = 0;
-  if (!ReadFile(file.get(), into.data(), asked, &got, nullptr)) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF) return {0, 0};
-    return {0, error};
-  }
-  return {got, 0};
-}
-
-HostError write_all(const HostFolder&, const HostHandle& file,
-                    std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const auto asked =
-        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
-    DWORD put = 0;
-    if (!WriteFile(file.get(), bytes.data(), asked, &put, nullptr)) return GetLastError();
-    if (put == 0) return ERROR_DISK_FULL;
-    bytes = bytes.subspan(put);
-  }
-  return 0;
-}
-
-HostError cut_to_zero(const HostFolder&, const HostHandle& file) {
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart == 0) return 0;
-  const LARGE_INTEGER start{};
-  if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return GetLastError();
-  if (!SetEndOfFile(file.get())) return GetLastError();
-  return 0;
-}
-
-LengthResult length_of(const HostFolder&, const HostHandle& file) {
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) return {0, GetLastError()};
-  return {size.QuadPart, 0};
-}
-
-HostError close_file(const HostFolder&, HostHandle& file) { return file.close(); }
-
-// Outputs are written in line: the overlapped writer once slept in std::atomic
-// wait, whose fallback in this cross compiler's libstdc++ could miss a wake-up
-// and hang a conversion under Wine. It waits on a condition variable now, but
-// overlapped writes have not been timed nor run long under Windows.
-bool writer_thread_can_overlap(const HostFolder&) { return false; }
-
-void advise_sequential(const HostFolder&, const HostHandle&) {}
-
-// Control events come on a thread of Windows' own, so a writer thread needs
-// nothing held back from it.
-std::thread start_writer_thread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 }  // namespace tavrel

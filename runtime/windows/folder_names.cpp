@@ -1,5 +1,5 @@
 // Full names to the host's wide-character names.
-#include "runtime/windows/host_names.hpp"
+#include "runtime/windows/folder_names.hpp"
 
 #include <cstdint>
 

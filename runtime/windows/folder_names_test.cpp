@@ -1,5 +1,5 @@
 // Full names as the wide-character calls take them, checked on every host.
-#include "runtime/windows/host_names.hpp"
+#include "runtime/windows/folder_names.hpp"
 
 #include <gtest/gtest.h>
 
