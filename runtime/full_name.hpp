@@ -1,6 +1,6 @@
 // The full name a file name takes when it is opened: drive letter and colon, the
 // folders from the root, upper-case letters, every component in eight-plus-three
-// form. Pure: no host call is made here; finding the file is host_folder's job.
+// form. Pure: no host call is made here; finding the file is the backend folder's job.
 #pragma once
 
 #include <functional>
