@@ -5,9 +5,7 @@
 // that stores those whole to be predicted. A chunk with no quote at all is still
 // stored whole, which keeps text without quotes near memory speed, and the same
 // pass looks for the end mark, so the frame has only the last few bytes to
-// search. (Packing eight bytes at a time with four stores a step measured a
-// fifth slower; two passes per L1-sized chunk, copying the runs between quotes,
-// slower still.)
+// search. The other ways tried, and their figures, are in bench/RESULTS.md.
 // The functions carry target("avx2") rather than the file being built with
 // -mavx2, so that no AVX2 code can leak into inline functions that callers on
 // older CPUs would share.

@@ -18,6 +18,9 @@ inline constexpr KeyCode space = 32;
 inline constexpr KeyCode last_typable = 254;
 inline constexpr KeyCode f1 = -59;  // F1 to F10 run -59 to -68
 inline constexpr KeyCode f10 = -68;
+// Fn for n from 1 to 10.
+constexpr KeyCode function_key(int n) { return static_cast<KeyCode>(f1 - (n - 1)); }
+inline constexpr KeyCode shift_tab = -15;
 inline constexpr KeyCode home = -71;
 inline constexpr KeyCode up = -72;
 inline constexpr KeyCode page_up = -73;

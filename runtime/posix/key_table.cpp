@@ -25,11 +25,11 @@ constexpr FunctionKey function_keys[] = {
     {KEY_LEFT, key::left},       {KEY_RIGHT, key::right},     {KEY_END, key::end},
     {KEY_C1, key::end},          {KEY_SELECT, key::end},      {KEY_DOWN, key::down},
     {KEY_NPAGE, key::page_down}, {KEY_C3, key::page_down},    {KEY_IC, key::insert},
-    {KEY_DC, key::del},          {KEY_F(1), -59},             {KEY_F(2), -60},
-    {KEY_F(3), -61},             {KEY_F(4), -62},             {KEY_F(5), -63},
-    {KEY_F(6), -64},             {KEY_F(7), -65},             {KEY_F(8), -66},
-    {KEY_F(9), -67},             {KEY_F(10), -68},            {KEY_F(11), key::f11},
-    {KEY_F(12), key::f12},       {KEY_BTAB, -15},             {KEY_BACKSPACE, key::backspace},
+    {KEY_DC, key::del},          {KEY_F(1), key::function_key(1)},             {KEY_F(2), key::function_key(2)},
+    {KEY_F(3), key::function_key(3)},             {KEY_F(4), key::function_key(4)},             {KEY_F(5), key::function_key(5)},
+    {KEY_F(6), key::function_key(6)},             {KEY_F(7), key::function_key(7)},             {KEY_F(8), key::function_key(8)},
+    {KEY_F(9), key::function_key(9)},             {KEY_F(10), key::f10},            {KEY_F(11), key::f11},
+    {KEY_F(12), key::f12},       {KEY_BTAB, key::shift_tab},             {KEY_BACKSPACE, key::backspace},
     {KEY_ENTER, key::enter},
 };
 // clang-format on
