@@ -25,44 +25,44 @@ using namespace tavrel;
 
 // What one run is made of: the model, the files, and the host's console and
 // keys, as far as start-up gets.
-struct RunParts {
+struct RunState {
   Console console;
   FileTable files{HostFolder(".")};
   std::unique_ptr<RunHost> host = make_run_host();
 };
 
-int run_closing_steps(RunParts& parts, const RunEnd& end) {
-  Session session{parts.console, parts.files, parts.host->keys(), parts.host->display()};
+int run_closing_steps(RunState& state, const RunEnd& end) {
+  Session session{state.console, state.files, state.host->keys(), state.host->display()};
   ClosingOutlets outlets;
-  outlets.stdout_in_model = parts.host->stdout_in_model();
-  outlets.key_prompt = parts.host->key_prompt();
+  outlets.stdout_in_model = state.host->stdout_in_model();
+  outlets.key_prompt = state.host->key_prompt();
   outlets.write_stdout = write_standard_output;
   outlets.write_stderr = write_standard_error;
-  outlets.restore_display = [&parts] { parts.host->restore(parts.console); };
+  outlets.restore_display = [&state] { state.host->restore(state.console); };
   return terminate_run(session, end, outlets);
 }
 
 // The closing steps failed in turn (no memory even for the report): the console
 // is put back as far as it goes, and one line said.
-int report_unclosed_run(RunParts& parts) {
+int report_unclosed_run(RunState& state) {
   try {
-    parts.host->restore(parts.console);
+    state.host->restore(state.console);
   } catch (...) {
   }
   write_standard_error("tavrel: the run could not be closed up\n");
   return 1;
 }
 
-int run(RunParts& parts) {
-  const RunEnd end = run_to_end([&parts] {
-    parts.host->connect(parts.console);
-    Session session{parts.console, parts.files, parts.host->keys(), parts.host->display()};
+int run(RunState& state) {
+  const RunEnd end = run_to_end([&state] {
+    state.host->connect(state.console);
+    Session session{state.console, state.files, state.host->keys(), state.host->display()};
     main_program(session);
   });
   try {
-    return run_closing_steps(parts, end);
+    return run_closing_steps(state, end);
   } catch (...) {
-    return report_unclosed_run(parts);
+    return report_unclosed_run(state);
   }
 }
 
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   std::set_new_handler(out_of_memory_at_start);
   reserve = std::malloc(reserve_size);
   if (!reserve) out_of_memory_at_start();
-  RunParts parts;
+  RunState state;
   std::set_new_handler(give_back_the_reserve);
-  return run(parts);
+  return run(state);
 }

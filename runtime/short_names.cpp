@@ -39,7 +39,8 @@ bool is_eight_plus_three(std::string_view name) {
          extension.find('.') == std::string_view::npos;
 }
 
-// The code page 437 form, with a flag for characters it lacks.
+// The code page 437 form, with a flag for characters it lacks; nothing when
+// the name is not UTF-8, as no typed name can lead there.
 struct Cp437Name {
   std::string text;
   bool lacking = false;
@@ -64,12 +65,28 @@ std::optional<Cp437Name> cp437_name(std::string_view host_name) {
 }
 
 // The name's own 8.3 spelling, when it has one.
-std::optional<std::string> own_short_name(std::string_view host_name) {
-  const auto name = cp437_name(host_name);
-  if (!name || name->lacking) return std::nullopt;
-  std::string shaped = upper_cased(name->text);
+std::optional<std::string> own_short_name(const Cp437Name& name) {
+  if (name.lacking) return std::nullopt;
+  std::string shaped = upper_cased(name.text);
   if (!is_eight_plus_three(shaped)) return std::nullopt;
   return shaped;
+}
+
+// What the alias of a name with no 8.3 spelling of its own is made from.
+std::optional<AliasBasis> basis_of(const Cp437Name& name) {
+  std::string text;
+  for (const char c : upper_cased(name.text)) {
+    if (c == ' ' || (c == '.' && text.empty())) continue;
+    text += refused_in_alias(c) ? lacking_mark : c;
+  }
+  if (text.empty()) return std::nullopt;
+  const std::size_t dot = text.rfind('.');
+  AliasBasis basis;
+  std::string base = text.substr(0, dot);
+  std::erase(base, '.');
+  basis.base = base.substr(0, alias_base_length);
+  if (dot != std::string::npos) basis.extension = text.substr(dot + 1, extension_length);
+  return basis;
 }
 
 std::string with_extension(std::string name, const std::string& extension) {
@@ -125,12 +142,13 @@ std::vector<Assigned> assign(std::span<const FolderEntry> entries) {
   std::set<std::string> volume_aliases;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string& host = entries[i].host_name;
-    if (!cp437_name(host)) {
+    const auto name = cp437_name(host);
+    if (!name) {
       assigned[i] = {"", Reach::not_utf8};
     } else if (!entries[i].volume_alias.empty()) {
       assigned[i] = {upper_cased(entries[i].volume_alias), Reach::alias};
       volume_aliases.insert(assigned[i].short_name);
-    } else if (const auto own = own_short_name(host)) {
+    } else if (const auto own = own_short_name(*name)) {
       assigned[i] = {*own, Reach::own_name};
       const auto [at, fresh] = winners.try_emplace(*own, i);
       const std::string& held = entries[at->second].host_name;
@@ -139,7 +157,7 @@ std::vector<Assigned> assign(std::span<const FolderEntry> entries) {
           host == host_spelling(*own) || (held != host_spelling(*own) && host < held);
       if (!fresh && better) at->second = i;
     } else {
-      bases[i] = alias_basis(host);
+      bases[i] = basis_of(*name);
       assigned[i] = {"", Reach::no_alias};
     }
   }
@@ -167,12 +185,6 @@ std::vector<Assigned> assign(std::span<const FolderEntry> entries) {
 
 }  // namespace
 
-std::optional<std::string> host_name_as_cp437(std::string_view host_name) {
-  auto name = cp437_name(host_name);
-  if (!name) return std::nullopt;
-  return std::move(name->text);
-}
-
 std::uint16_t name_hash(std::string_view host_name) {
   std::uint32_t hash = 2166136261u;
   for (const char c : host_name) {
@@ -183,22 +195,9 @@ std::uint16_t name_hash(std::string_view host_name) {
 }
 
 std::optional<AliasBasis> alias_basis(std::string_view host_name) {
-  if (own_short_name(host_name)) return std::nullopt;
   const auto name = cp437_name(host_name);
-  if (!name) return std::nullopt;
-  std::string text;
-  for (const char c : upper_cased(name->text)) {
-    if (c == ' ' || (c == '.' && text.empty())) continue;
-    text += refused_in_alias(c) ? lacking_mark : c;
-  }
-  if (text.empty()) return std::nullopt;
-  const std::size_t dot = text.rfind('.');
-  AliasBasis basis;
-  std::string base = text.substr(0, dot);
-  std::erase(base, '.');
-  basis.base = base.substr(0, alias_base_length);
-  if (dot != std::string::npos) basis.extension = text.substr(dot + 1, extension_length);
-  return basis;
+  if (!name || own_short_name(*name)) return std::nullopt;
+  return basis_of(*name);
 }
 
 std::string unique_alias(const AliasBasis& basis) {
@@ -238,8 +237,11 @@ std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
     if (matches_ignoring_case(name, spelled) && (!best || name < *best)) best = name;
   }
   if (best) return best;
-  for (const auto& entry : short_names(entries)) {
-    if (entry.reach == Reach::alias && entry.short_name == component) return entry.host_name;
+  const auto assigned = assign(entries);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (assigned[i].reach == Reach::alias && assigned[i].short_name == component) {
+      return entries[i].host_name;
+    }
   }
   return std::nullopt;
 }

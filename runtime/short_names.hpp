@@ -15,11 +15,9 @@
 
 namespace tavrel {
 
-// A host name as code page 437 bytes, or nothing when it is not UTF-8 (no
-// name typed in the program can lead there). A character that code page 437
-// lacks, or has only as a picture of a control byte, becomes lacking_mark.
+// A character that code page 437 lacks, or has only as a picture of a control
+// byte, stands as lacking_mark in an alias.
 inline constexpr char lacking_mark = '_';
-std::optional<std::string> host_name_as_cp437(std::string_view host_name);
 
 // The hash that tells apart host names sharing a basis: FNV-1a over the
 // name's bytes, its two halves folded together. Fixed, the same on every host,

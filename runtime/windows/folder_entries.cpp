@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "runtime/short_names.hpp"
+#include "runtime/windows/folder_names.hpp"
 
 namespace tavrel::windows {
 namespace {
@@ -37,6 +38,8 @@ const wchar_t* as_wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
+std::u16string_view as_text(const wchar_t* wide) { return reinterpret_cast<const char16_t*>(wide); }
+
 }  // namespace
 
 std::vector<FolderEntry> entries_of(const std::u16string& folder) {
@@ -51,9 +54,7 @@ std::vector<FolderEntry> entries_of(const std::u16string& folder) {
     if (name.empty() || name == "." || name == "..") continue;
     FolderEntry entry{name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
     // The volume's short name, where it keeps one for a long name.
-    if (const auto alias = host_name_as_cp437(utf8_of(found.cAlternateFileName))) {
-      entry.volume_alias = *alias;
-    }
+    entry.volume_alias = cp437_of(as_text(found.cAlternateFileName)).value_or("");
     entries.push_back(std::move(entry));
   } while (FindNextFileW(first, &found));
   return entries;
@@ -76,9 +77,10 @@ std::u16string with_long_names(const std::u16string& full_name) {
       FindClose(find);
       resolved = here;
     } else {
-      const auto cp437 = host_name_as_cp437(utf8_of(as_wide(component)));
-      const auto entries = entries_of(resolved.size() == 2 ? resolved + u"\\" : resolved);
-      const auto host_name = cp437 ? find_host_name(entries, *cp437) : std::nullopt;
+      // The component came from a full name: each of its characters is a code
+      // page 437 byte's.
+      const auto cp437 = cp437_of(component);
+      const auto host_name = cp437 ? find_host_name(entries_of(resolved), *cp437) : std::nullopt;
       resolved += u"\\" + (host_name ? wide_of(*host_name) : component);
     }
     at = end + 1;

@@ -27,17 +27,21 @@ std::optional<std::u16string> wide_name(std::string_view full_name) {
   return wide;
 }
 
+std::optional<std::string> cp437_of(std::u16string_view host_text) {
+  std::string text;
+  for (const char16_t c : host_text) {
+    const auto byte = unicode_to_cp437(c);
+    if (!byte) return std::nullopt;
+    text += static_cast<char>(*byte);
+  }
+  return text;
+}
+
 std::optional<std::string> program_folder(std::u16string_view host_path) {
   if (host_path.size() < 3 || host_path[1] != u':' || host_path[2] != u'\\') return std::nullopt;
   host_path.remove_prefix(2);
   while (!host_path.empty() && host_path.back() == u'\\') host_path.remove_suffix(1);
-  std::string folder;
-  for (const char16_t c : host_path) {
-    const auto byte = unicode_to_cp437(c);
-    if (!byte) return std::nullopt;
-    folder += static_cast<char>(*byte);
-  }
-  return folder;
+  return cp437_of(host_path);
 }
 
 }  // namespace tavrel::windows

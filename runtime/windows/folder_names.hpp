@@ -14,6 +14,10 @@ namespace tavrel::windows {
 // left: the drive's root folder itself is no file.
 std::optional<std::u16string> wide_name(std::string_view full_name);
 
+// Host text as code page 437 bytes, each character its byte; nothing when it
+// has a character code page 437 lacks.
+std::optional<std::string> cp437_of(std::u16string_view host_text);
+
 // A host folder's path ("Y:\SUB\DIR", "Y:\") as a current folder's components
 // ("\SUB\DIR", ""), each character as its code page 437 byte. Nothing when it
 // is not a drive's folder or has a character code page 437 lacks.

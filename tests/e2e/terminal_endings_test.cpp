@@ -266,6 +266,15 @@ struct GoneCase {
   int exit_code;
 };
 
+// Sends the signal, or hangs the terminal up where there is none to send.
+void end_by(PtyRun& run, int signal) {
+  if (signal) {
+    kill(run.program(), signal);
+  } else {
+    run.hang_up();
+  }
+}
+
 TEST(TerminalEndings, AGoneTerminalOrABlockedSignalStillEndsTheRun) {
   const GoneCase cases[] = {
       {"hang-up with SIGHUP blocked", Place::session_leader, SIGHUP, 0, 128 + SIGHUP},
@@ -284,11 +293,7 @@ TEST(TerminalEndings, AGoneTerminalOrABlockedSignalStillEndsTheRun) {
     PtyRun run(folder, o);
     ASSERT_TRUE(run.wait_for_output("Path:"));
     ASSERT_TRUE(run.sleeps_in(SYS_ppoll));
-    if (c.sent) {
-      kill(run.program(), c.sent);
-    } else {
-      run.hang_up();
-    }
+    end_by(run, c.sent);
     EXPECT_EQ(run.exit_code(), c.exit_code);
   }
 }
@@ -347,11 +352,7 @@ TEST(TerminalEndings, ASignalOrAHangUpAtTheKeyPromptEndsWithItsNumber) {
     run.type("\rnone.csv\r");
     ASSERT_TRUE(run.wait_for_output("Hit any key to return to system"));
     ASSERT_TRUE(run.sleeps_in(SYS_ppoll));
-    if (c.sent) {
-      kill(run.program(), c.sent);
-    } else {
-      run.hang_up();
-    }
+    end_by(run, c.sent);
     EXPECT_EQ(run.exit_code(), c.exit_code);
   }
 }
