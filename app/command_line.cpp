@@ -4,6 +4,7 @@
 #include <array>
 
 #include "runtime/cp437.hpp"
+#include "runtime/host_texts.hpp"
 #include "runtime/host_name.hpp"
 #include "runtime/utf8.hpp"
 
@@ -20,43 +21,6 @@ constexpr std::array<Named, 3> options{{
     {"--version", Option::version},
     {"--names", Option::names},
 }};
-
-constexpr std::string_view help = R"(Usage: tavrel
-       tavrel --names | --help | --version
-
-Turns a spreadsheet or database export into tab-delimited text: every comma
-becomes a TAB, every double quote is left out, every other byte passes as it
-is, and the source ends at its end or at its first 1Ah byte. A comma inside a
-quoted field becomes a TAB too ("2,666" becomes 2<TAB>666).
-
-The program asks, full screen, for a Path (preset to C:\), a Source File and
-an Output File. Drive C: is the folder it was started in, and C:\ is that
-folder; nothing outside it can be reached. When standard input is not a
-terminal, each character of it is one key and CR is Enter:
-    printf '\rdata.csv\rout.txt\r' | tavrel
-
-To leave before anything is written, end the Source File or the Output File
-field empty (Enter or Esc), then press a key; SIGINT from outside ends the
-program at any time (exit code 130).
-
-Names are eight-plus-three names, found ignoring the case of a to z. A longer
-host name is also reached by its short alias: country-codes.csv is
-COUNTR~1.CSV. When several names of a folder share the first six characters
-and the extension, each alias takes two characters and four hex digits of a
-hash of the name instead (CO3F9A~1.CSV). tavrel --names shows which name to
-type for each file of the current folder.
-
-Exit codes: 0 after the thank-you line; the error number after a failure
-report (53 "File not found", 61 "Disk full", ...); 1 when the keys run out or
-the terminal cannot be set up; 128 + n when ended by signal n.
-
-Options:
-  --names    list the current folder's entries with the 8.3 name of each
-  --help     show this text
-  --version  show the version
-
-Manual: man tavrel (doc/tavrel.1 in the sources).
-)";
 
 // Host names come from outside: a byte that is no UTF-8 character, a control
 // byte or a backslash is shown as an escape, so that a name can neither drive
@@ -99,16 +63,17 @@ constexpr std::string_view file_mark = "       ";
 
 }  // namespace
 
-Option option_of(std::span<const std::string_view> arguments) {
+Option option_of(std::span<const std::string_view> arguments, std::string_view help_switch) {
   for (const auto argument : arguments) {
     for (const auto& named : options) {
       if (argument == named.spelling) return named.option;
     }
+    if (!help_switch.empty() && argument == help_switch) return Option::help;
   }
   return Option::none;
 }
 
-std::string help_text() { return std::string(help); }
+std::string help_text() { return std::string(host_texts().help); }
 
 std::string version_line() { return "tavrel " TAVREL_VERSION "\n"; }
 

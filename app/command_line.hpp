@@ -13,9 +13,11 @@ namespace tavrel {
 
 enum class Option { none, help, version, names };
 
-// The first argument that is one of the options; none when there is none.
-Option option_of(std::span<const std::string_view> arguments);
+// The first argument that is one of the options; none when there is none. The
+// host's own help switch (/? on Windows) is --help.
+Option option_of(std::span<const std::string_view> arguments, std::string_view help_switch = {});
 
+// The host's help text.
 std::string help_text();
 std::string version_line();
 

@@ -20,6 +20,14 @@ TEST(CommandLine, TheFirstOptionCountsAndAnythingElseIsIgnored) {
   }
 }
 
+TEST(CommandLine, TheHostsHelpSwitchIsHelpWhereItHasOne) {
+  const std::vector<std::string_view> asked{"/?"};
+  EXPECT_EQ(option_of(asked, "/?"), Option::help);
+  EXPECT_EQ(option_of(asked), Option::none) << "no switch of its own: an ignored argument";
+  EXPECT_EQ(option_of(std::vector<std::string_view>{"/?", "--names"}, "/?"), Option::help);
+  EXPECT_EQ(option_of(std::vector<std::string_view>{"/h"}, "/?"), Option::none);
+}
+
 TEST(CommandLine, TheListingShowsEachEntryAndWhyNoNameReachesIt) {
   const std::vector<ShortEntry> entries{
       {"CAF\x82.CSV", "caf\u00e9.csv", false, Reach::own_name},

@@ -16,6 +16,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/host_files.hpp"
+#include "runtime/host_texts.hpp"
 #include "runtime/run_host.hpp"
 #include "runtime/short_names.hpp"
 
@@ -36,6 +37,8 @@ int run_closing_steps(RunState& state, const RunEnd& end) {
   ClosingOutlets outlets;
   outlets.stdout_in_model = state.host->stdout_in_model();
   outlets.key_prompt = state.host->key_prompt();
+  outlets.hold_at_end = state.host->hold_at_end();
+  outlets.close_prompt = host_texts().close_prompt;
   outlets.write_stdout = write_standard_output;
   outlets.write_stderr = write_standard_error;
   outlets.restore_display = [&state] { state.host->restore(state.console); };
@@ -118,7 +121,7 @@ void give_back_the_reserve() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-  if (const Option option = option_of(arguments); option != Option::none) return answer(option);
+  if (const Option option = option_of(arguments, host_texts().help_switch); option != Option::none) return answer(option);
   prepare_process();
   std::set_new_handler(out_of_memory_at_start);
   reserve = std::malloc(reserve_size);

@@ -57,17 +57,29 @@ void to_stdout(Session& s, const ClosingOutlets& outlets, std::string_view bytes
 }
 
 // A signal while waiting ends the program by it, as anywhere; input that is
-// gone leaves the report standing, with nothing to wait for.
-void key_prompt(Session& s, const ClosingOutlets& outlets, Ending& ending) {
-  to_stdout(s, outlets, crlf);
-  to_stdout(s, outlets, key_prompt_text());
+// gone leaves the picture standing, with nothing to wait for.
+void wait_for_a_key(Session& s, Ending& ending) {
   try {
     s.keys.discard_waiting();
     s.keys.wait_key();
   } catch (const Ending& how) {
     if (how.reason == Ending::Reason::signal) ending = how;
   }
+}
+
+void key_prompt(Session& s, const ClosingOutlets& outlets, Ending& ending) {
   to_stdout(s, outlets, crlf);
+  to_stdout(s, outlets, key_prompt_text());
+  wait_for_a_key(s, ending);
+  to_stdout(s, outlets, crlf);
+}
+
+// A console that closes with the program would take the last picture with it:
+// it stays until a key, where the cursor stands (the row below the thank-you
+// line, or below a report).
+void hold_before_closing(Session& s, const ClosingOutlets& outlets, Ending& ending) {
+  to_stdout(s, outlets, outlets.close_prompt);
+  wait_for_a_key(s, ending);
 }
 
 // A signal during the closing steps (a report that a full pipe held up, say)
@@ -105,11 +117,15 @@ int terminate_run(Session& s, const RunEnd& end, const ClosingOutlets& outlets) 
     write_error_line(outlets, *end.fault);
     return 1;
   }
+  bool waited = false;
   if (is_failure(ending)) {
     write_report(ending.number, ending.where,
                  [&](std::string_view piece) { to_stdout(s, outlets, piece); });
-    if (ending.number < first_startup_error && outlets.key_prompt) key_prompt(s, outlets, ending);
+    waited = ending.number < first_startup_error && outlets.key_prompt;
+    if (waited) key_prompt(s, outlets, ending);
   }
+  const bool run_over = ending.reason == Ending::Reason::normal_end || is_failure(ending);
+  if (!waited && run_over && outlets.hold_at_end) hold_before_closing(s, outlets, ending);
   if (outlets.restore_display) outlets.restore_display();
   take_late_signal(ending);
   if (ending.reason == Ending::Reason::keys_ran_out) write_error_line(outlets, keys_ran_out_text);

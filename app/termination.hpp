@@ -19,6 +19,10 @@ struct ClosingOutlets {
   bool stdout_in_model = false;
   // Standard input and output are both terminals: a failure waits for a key.
   bool key_prompt = false;
+  // The console closes with the program: the end waits for a key, with
+  // close_prompt said, unless a failure's key prompt already waited.
+  bool hold_at_end = false;
+  std::string_view close_prompt;
   std::function<void(std::string_view)> write_stdout;
   std::function<void(std::string_view)> write_stderr;
   std::function<void()> restore_display;

@@ -98,5 +98,58 @@ TEST(TerminateRun, SaysKeysThatRanOutAndFaultsOnStandardErrorAfterTheDisplay) {
   }
 }
 
+// A key is always there; each wait is counted.
+class CountedKeys final : public KeySource {
+ public:
+  KeyCode wait_key() override {
+    ++waits;
+    return 'x';
+  }
+  void discard_waiting() override {}
+  int waits = 0;
+};
+
+struct HoldCase {
+  const char* name;
+  std::function<void()> flow;
+  bool hold_at_end;
+  int waits;
+  std::string_view said;  // what standard output ends with
+};
+
+// A console that closes with the program waits once at the end, whatever the
+// run's end, unless a report's key prompt has already waited, or a signal
+// ended it.
+TEST(TerminateRun, AConsoleThatClosesWithTheProgramWaitsForOneKey) {
+  constexpr std::string_view close_prompt = "Press any key to close this window.";
+  const HoldCase cases[] = {
+      {"the normal end", [] { end_program(); }, true, 1, close_prompt},
+      {"a report that waits", [] { raise_error(file_not_found); }, true, 1,
+       "Hit any key to return to system\r\n"},
+      {"a start-up report", [] { raise_error(startup_initialization); }, true, 1,
+       "initialization\r\nPress any key to close this window."},
+      {"a signal", [] { end_on_signal(2); }, true, 0, ""},
+      {"a console that stays", [] { end_program(); }, false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    Console console;
+    FileTable files(testing::start_folder(folder));
+    CountedKeys keys;
+    NoDisplay display;
+    Session session{console, files, keys, display};
+    std::string out;
+    ClosingOutlets outlets;
+    outlets.key_prompt = true;
+    outlets.hold_at_end = c.hold_at_end;
+    outlets.close_prompt = close_prompt;
+    outlets.write_stdout = [&](std::string_view bytes) { out += bytes; };
+    terminate_run(session, run_to_end(c.flow), outlets);
+    EXPECT_EQ(keys.waits, c.waits);
+    EXPECT_TRUE(out.ends_with(c.said)) << out;
+  }
+}
+
 }  // namespace
 }  // namespace tavrel

@@ -30,6 +30,9 @@ class RunHost {
   // Whether the user sees the model and types the keys, so that a report may
   // wait for a key.
   virtual bool key_prompt() const = 0;
+  // Whether the user would lose the final picture at the end: the console the
+  // keys are typed on closes with the program. Then the end waits for a key.
+  virtual bool hold_at_end() const = 0;
   // Puts the console back as it was, with the final picture left in it. Only
   // the first call does anything.
   virtual void restore(const Console& final_picture) = 0;

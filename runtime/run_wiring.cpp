@@ -31,6 +31,9 @@ class RunWiring final : public RunHost {
 
   bool stdout_in_model() const override { return screen_ && stdout_is_console_; }
   bool key_prompt() const override { return screen_ && stdin_is_console_ && stdout_is_console_; }
+  bool hold_at_end() const override {
+    return key_prompt() && parts_->console_closes_with_the_program();
+  }
 
   void restore(const Console& final_picture) override {
     if (screen_) {

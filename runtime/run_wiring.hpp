@@ -31,6 +31,8 @@ class RunParts {
   // What to tell the user once the console is back; empty when nothing, and
   // empty after the first call.
   virtual std::string take_closing_note() = 0;
+  // Whether the console is the program's alone and goes when it ends.
+  virtual bool console_closes_with_the_program() const = 0;
 };
 
 std::unique_ptr<RunHost> wire_run(std::unique_ptr<RunParts> parts);

@@ -88,6 +88,7 @@ struct Host {
   bool screen_fails = false;  // there, but it cannot be set up
   PipedText text = PipedText::bytes;
   const char* note = "";
+  bool closes_with_the_program = false;
 };
 
 class FakeParts final : public RunParts {
@@ -111,6 +112,7 @@ class FakeParts final : public RunParts {
     if (!note_.empty()) calls_.order.emplace_back("note");
     return std::exchange(note_, {});
   }
+  bool console_closes_with_the_program() const override { return host_.closes_with_the_program; }
 
  private:
   Host host_;
@@ -127,6 +129,7 @@ struct WiringCase {
   bool keys_from_screen;
   int draws_before_the_key;  // the piped key request's own drawing
   std::vector<std::string> restore_order;
+  bool hold_at_end = false;
 };
 
 const WiringCase wiring_cases[] = {
@@ -172,6 +175,22 @@ const WiringCase wiring_cases[] = {
      false,
      1,
      {"restore", "note"}},
+    {"AConsoleThatClosesWithTheProgram",
+     {true, true, true, false, PipedText::bytes, "", true},
+     true,
+     true,
+     true,
+     0,
+     {"restore"},
+     true},
+    {"KeysPipedIntoAConsoleThatClosesWithTheProgram",
+     {true, false, true, false, PipedText::bytes, "", true},
+     true,
+     false,
+     false,
+     1,
+     {"restore"},
+     false},
 };
 
 class Wiring : public ::testing::TestWithParam<WiringCase> {};
@@ -186,6 +205,7 @@ TEST_P(Wiring, GivesTheRunWhatTheHostHas) {
   host->connect(con);
   EXPECT_EQ(host->stdout_in_model(), c.stdout_in_model);
   EXPECT_EQ(host->key_prompt(), c.key_prompt);
+  EXPECT_EQ(host->hold_at_end(), c.hold_at_end);
   host->display().show(con);
   EXPECT_EQ(calls.shows, c.host.has_screen ? 1 : 0) << "the model is drawn on the screen only";
   const KeyCode piped_key = c.host.text == PipedText::utf8 ? 0x82 : 0xc3;

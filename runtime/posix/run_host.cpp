@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/host_texts.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
 #include "runtime/posix/terminal.hpp"
@@ -65,6 +66,8 @@ class PosixParts final : public RunParts {
   void discard_typed_ahead() override { tcflush(STDIN_FILENO, TCIFLUSH); }
 
   std::string take_closing_note() override { return std::exchange(terminal_note_, {}); }
+  // A terminal outlives the program.
+  bool console_closes_with_the_program() const override { return false; }
 
  private:
   bool stdin_is_terminal_ = isatty(STDIN_FILENO);
@@ -73,6 +76,8 @@ class PosixParts final : public RunParts {
 };
 
 }  // namespace
+
+const HostTexts& host_texts() { return posix_texts(); }
 
 void prepare_process() {
   keep_standard_streams_taken();

@@ -8,9 +8,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "runtime/host_texts.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/run_wiring.hpp"
+#include "runtime/windows/console_text.hpp"
 #include "runtime/windows/screen.hpp"
 
 namespace tavrel {
@@ -59,16 +62,42 @@ PipedText piped_text_of_code_page() {
   return GetConsoleCP() == CP_UTF8 ? PipedText::utf8 : PipedText::bytes;
 }
 
+// A console takes the text as wide characters, so that a name shows as the
+// console's own listing shows it at whatever code page the console is set to;
+// a file or a pipe takes UTF-8. Both with CR LF line ends.
 void write_all(DWORD which, std::string_view bytes) {
   const HANDLE out = GetStdHandle(which);
-  while (!bytes.empty()) {
+  const std::string lines = windows::with_crlf(bytes);
+  if (is_console(out)) {
+    const std::u16string units = windows::console_units(lines);
+    const std::wstring wide(units.begin(), units.end());
+    std::wstring_view rest(wide);
+    while (!rest.empty()) {
+      DWORD put = 0;
+      if (!WriteConsoleW(out, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr) ||
+          put == 0) {
+        return;
+      }
+      rest.remove_prefix(put);
+    }
+    return;
+  }
+  std::string_view rest(lines);
+  while (!rest.empty()) {
     DWORD put = 0;
-    if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
-        put == 0) {
+    if (!WriteFile(out, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr) || put == 0) {
       return;
     }
-    bytes.remove_prefix(put);
+    rest.remove_prefix(put);
   }
+}
+
+// Only this process uses the console: Windows made it for the program (a
+// double-click, a shortcut) and closes it with the program, so the last
+// picture would go with it. A shell that started the program shares it.
+bool console_of_its_own() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
 }
 
 class WindowsParts final : public RunParts {
@@ -81,14 +110,18 @@ class WindowsParts final : public RunParts {
   // The console keeps what was typed ahead where no screen was set up.
   void discard_typed_ahead() override {}
   std::string take_closing_note() override { return {}; }
+  bool console_closes_with_the_program() const override { return own_console_; }
 
  private:
   HANDLE stdin_ = GetStdHandle(STD_INPUT_HANDLE);
   bool stdin_is_console_ = is_console(stdin_);
   bool stdout_is_console_ = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
+  bool own_console_ = console_of_its_own();
 };
 
 }  // namespace
+
+const HostTexts& host_texts() { return windows_texts(); }
 
 void prepare_process() { install_interruptions(); }
 

@@ -115,12 +115,17 @@ void scroll_up(HANDLE output, const Window& w, int lines) {
 }
 
 // The row below the picture, where the caller's prompt comes; where the picture
-// reaches the buffer's last row, the buffer scrolls to make one.
+// reaches the buffer's last row, the buffer scrolls to make one. A window too
+// small for the picture keeps it where it stands, cut as it was shown, and the
+// prompt takes the window's last row.
 void put_cursor_below(HANDLE output, const Console& final_picture) {
   const auto w = window_of(output);
   if (!w) return;
-  int below = w->top + final_rows(final_picture);
-  if (below >= w->buffer_rows) {
+  const int rows = final_rows(final_picture);
+  int below = w->top + std::min(rows, w->rows);
+  if (rows > w->rows) {
+    below = w->top + w->rows - 1;
+  } else if (below >= w->buffer_rows) {
     scroll_up(output, *w, below - w->buffer_rows + 1);
     below = w->buffer_rows - 1;
   }
@@ -163,11 +168,14 @@ std::unique_ptr<ConsoleDisplay> ConsoleDisplay::open() {
 }
 
 void ConsoleDisplay::show(const Console& con) {
+  if (!state_->restored) draw(con, state_->notice);
+}
+
+void ConsoleDisplay::draw(const Console& con, std::string_view notice) {
   State& s = *state_;
-  if (s.restored) return;
   const auto w = window_of(s.output);
   if (!w || w->columns <= 0 || w->rows <= 0) return;
-  const ScreenView view = view_of(con, w->size(), s.notice);
+  const ScreenView view = view_of(con, w->size(), notice);
   const auto cells = picture_cells(con, *w, view);
   SMALL_RECT region{w->left, w->top, static_cast<SHORT>(w->left + w->columns - 1),
                     static_cast<SHORT>(w->top + w->rows - 1)};
@@ -194,7 +202,9 @@ void ConsoleDisplay::restore(const Console& final_picture) {
   State& s = *state_;
   if (s.restored) return;
   // What the run wrote last (the thank-you line, a report) may not be drawn yet.
-  show(final_picture);
+  // The notice asks for a larger window while the program runs; the picture
+  // left behind is the program's alone.
+  draw(final_picture, {});
   s.restored = true;
   // Keys typed while the program ran were meant for it, not for the shell that
   // reads this console next.

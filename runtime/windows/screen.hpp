@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "runtime/console.hpp"
 #include "runtime/keyboard.hpp"
@@ -38,6 +39,9 @@ class ConsoleDisplay final : public Screen {
 
  private:
   explicit ConsoleDisplay(std::unique_ptr<State> state);
+  // The whole window: the model as far as it fits, and the notice where the
+  // window is too small and a notice is given.
+  void draw(const Console& con, std::string_view notice);
 
   std::unique_ptr<State> state_;
 };

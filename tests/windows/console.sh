@@ -1,7 +1,9 @@
 #!/bin/bash
 # tavrel.exe under Wine in a tmux pane, on the edges of the console a user
 # meets: Alt with keys other than letters, a console only as high as the
-# picture, and cmd.exe reading the console after the program. One case a
+# picture and one smaller than it, Path "." as the README says to type it, the
+# options' text in cmd at code page 437, and cmd.exe reading the console after
+# the program. One case a
 # function, each in a pane of its own.
 #   console.sh WINE_RUN TAVREL_EXE    (TAVREL_WINEPREFIX names the prefix)
 set -u
@@ -18,13 +20,14 @@ wine_env="env TAVREL_WINEPREFIX=$TAVREL_WINEPREFIX LANG=C.UTF-8"
 rule=$(printf '═%.0s' $(seq 78))
 printf 'set -g status off\n' >"$root/tmux.conf"
 
-# A pane of 80 columns by $1 rows running $2 in the case's folder; the status
-# line is off before it starts, since Wine's console keeps its first size.
+# A pane of ${columns:-80} columns by $1 rows running $2 in the case's folder;
+# the status line is off before it starts, since Wine's console keeps its first
+# size.
 pane() {
   tmx kill-server 2>/dev/null
   while tmx has-session 2>/dev/null; do sleep 0.1; done
   rm -f "$root/status" "$root/OUT.TXT"
-  tmx -f "$root/tmux.conf" new-session -d -x 80 -y "$1" -c "$root" "$2"
+  tmx -f "$root/tmux.conf" new-session -d -x "${columns:-80}" -y "$1" -c "$root" "$2"
 }
 row() { tmx capture-pane -p | sed -n "$1p"; }
 # Polls until row $1 starts with $2; the limit only guards against a hang.
@@ -53,6 +56,15 @@ wait_text() {
   why="no row ever showed \"$1\""
   return 1
 }
+# Polls until some row matches the pattern $1.
+wait_grep() {
+  for _ in $(seq 300); do
+    tmx capture-pane -p | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  why="no row ever matched \"$1\""
+  return 1
+}
 wait_status() {
   for _ in $(seq 300); do
     [ -s "$root/status" ] && return 0
@@ -62,6 +74,17 @@ wait_status() {
   return 1
 }
 keys() { tmx send-keys "$@"; }
+# Started straight in a pane, the program has the console to itself, as from a
+# double-click: after the end it waits for a key, and says so.
+close_on_a_key() {
+  wait_text '║   Press any key to close this window.' || return 1
+  if [ -s "$root/status" ]; then
+    why="the program ended without waiting"
+    return 1
+  fi
+  keys -l x
+}
+tavrel_win=$(printf '%s' "$tavrel" | sed 's|^|Z:|; s|/|\\|g')
 converted() { cmp -s "$root/OUT.TXT" <(printf 'a\tb\r\n') || { why="OUT.TXT wrong"; return 1; }; }
 exited_0() { [ "$(cat "$root/status")" = 0 ] || { why="exit $(cat "$root/status")"; return 1; }; }
 
@@ -77,7 +100,7 @@ alt_with_keys_other_than_letters() {
   wait_row 10 '║Output File:[' || return 1
   keys -l out.txt
   keys M-=
-  wait_status && exited_0 && converted
+  close_on_a_key && wait_status && exited_0 && converted
 }
 
 # In a console of 24 rows the frame's bottom row is the buffer's last: the
@@ -92,9 +115,68 @@ prompt_below_a_picture_that_fills_the_console() {
   wait_row 10 '║Output File:[' || return 1
   keys -l out.txt
   keys Enter
-  wait_status && exited_0 && converted || return 1
+  close_on_a_key && wait_status && exited_0 && converted || return 1
   wait_row 24 'unix$' || return 1
   wait_row 23 "╚$rule╝"
+}
+
+# A console smaller than the picture: the size notice goes at the end, the
+# picture stays where it stood, and the prompt after the program takes the
+# last row.
+final_picture_in_a_console_of_60_by_20() {
+  columns=60 pane 20 "$wine_env $wine_run $tavrel; echo \$? >status; printf 'unix\$ '; exec sleep 600"
+  wait_text 'tavrel needs a console window' || return 1
+  keys -l "$win"
+  keys Enter
+  keys -l data.csv
+  keys Enter
+  wait_row 10 '║Output File:[' || return 1
+  keys -l out.txt
+  keys Enter
+  close_on_a_key && wait_status && exited_0 && converted || return 1
+  wait_row 20 'unix$' || return 1
+  wait_row 15 '║Thank you for using a shareware product!' || return 1
+  wait_row 1 '╔═══' || return 1
+  if shows 'tavrel needs'; then why="the size notice stayed"; fi
+}
+
+# The README's keys for the start folder: "." typed over the preset C:\ and
+# the rest of it deleted.
+path_dot_is_the_start_folder() {
+  pane 25 "$wine_env $wine_run $tavrel; echo \$? >status; exec sleep 600"
+  wait_row 8 '║Path:       [C:\' || return 1
+  keys -l .
+  keys DC DC
+  wait_row 8 '║Path:       [.                     ]' || return 1
+  keys Enter
+  keys -l data.csv
+  keys Enter
+  wait_row 10 '║Output File:[' || return 1
+  keys -l out.txt
+  keys Enter
+  close_on_a_key && wait_status && exited_0 && converted
+}
+
+# In cmd at code page 437: the options' text goes through the console's wide
+# characters, so names show as dir shows them, not as their UTF-8 bytes read
+# in code page 437 (caf├⌐.csv); and a program started from cmd does not wait.
+options_in_cmd_at_code_page_437() {
+  printf 'x' >"$root/café.csv"
+  printf 'x' >"$root/中文.csv"
+  pane 60 "$wine_env $wine_run cmd; exec sleep 600"
+  wait_row 3 "$win>" || return 1
+  keys 'chcp 437' Enter
+  keys -l "$tavrel_win --names"
+  keys Enter
+  wait_grep '  café.csv$' || return 1
+  wait_grep '  中文.csv$' || return 1
+  keys -l "$tavrel_win /?"
+  keys Enter
+  wait_text 'Usage: tavrel.exe' || return 1
+  wait_text 'Manual: README.txt' || return 1
+  rm -f "$root/café.csv" "$root/中文.csv"
+  if shows '├'; then why="a name went out as bytes"; fi
+  if shows 'Press any key'; then why="a program started from cmd waited"; fi
 }
 
 # cmd.exe started the program in its console and reads that console again
@@ -125,8 +207,11 @@ keys_typed_during_a_run_are_not_left_to_cmd() {
   # cmd reads the console: what is typed now reaches it.
   keys 'echo AFTER' Enter
   wait_text AFTER
+  if shows '║   Press any key'; then why="a program started from cmd waited"; fi
   rm -f "$root/big.csv"
-  if ! shows AFTER; then
+  if [ -n "$why" ]; then
+    :
+  elif ! shows AFTER; then
     why="cmd never read the console"
   elif tmx capture-pane -p | grep -q TYPED; then
     why="cmd ran keys typed during the run"
@@ -137,7 +222,8 @@ keys_typed_during_a_run_are_not_left_to_cmd() {
 passed=0
 failed=0
 for case in alt_with_keys_other_than_letters prompt_below_a_picture_that_fills_the_console \
-  keys_typed_during_a_run_are_not_left_to_cmd; do
+  final_picture_in_a_console_of_60_by_20 path_dot_is_the_start_folder \
+  options_in_cmd_at_code_page_437 keys_typed_during_a_run_are_not_left_to_cmd; do
   printf 'a,b\r\n' >"$root/data.csv"
   why=
   if "$case" && [ -z "$why" ]; then

@@ -36,8 +36,16 @@ convert() {
 }
 short_name_of() { awk -v host="$1" '$NF == host || $0 ~ "  " host "$" { print $1; exit }' listing; }
 
-timeout 20 "$wine_run" "$tavrel" --names >listing
+printf 'x\r\n' >"café.csv"
+printf 'x\r\n' >"中文.csv"
+
+# Redirected, the text is UTF-8 with a CR LF after every line.
+crlf_only() { [ -s "$1" ] && [ "$(grep -c $'\r$' "$1")" = "$(wc -l <"$1")" ]; }
+timeout 20 "$wine_run" "$tavrel" --names >listing.raw
 check "--names exits 0" '[ $? = 0 ]'
+check "--names redirected ends every line with CR LF" 'crlf_only listing.raw'
+tr -d '\r' <listing.raw >listing
+check "--names redirected is UTF-8" 'grep -q "  café.csv$" listing && grep -q "  中文.csv$" listing'
 check "--names lists each entry" 'grep -q "country-codes.csv$" listing && grep -q "<DIR>  my exports" listing'
 source_alias=$(short_name_of country-codes.csv)
 folder_alias=$(awk '/<DIR>  my exports/ { print $1 }' listing)
@@ -47,7 +55,7 @@ convert "$win" "$source_alias"
 check "a source by the volume's short name" '[ $? = 0 ] && cmp -s OUT.TXT <(printf "AD\tAndorra\r\n")'
 rm -f OUT.TXT
 
-(cd "my exports" && timeout 20 "$wine_run" "$tavrel" --names) >listing
+(cd "my exports" && timeout 20 "$wine_run" "$tavrel" --names) | tr -d '\r' >listing
 file_alias=$(short_name_of "q1 report 2024.csv")
 convert "$win\\$folder_alias" "$file_alias"
 check "a folder by its short name" '[ $? = 0 ] && cmp -s "my exports/OUT.TXT" <(printf "q\t1\n")'
@@ -58,10 +66,17 @@ if [ "$source_alias" != COUNTR~1.CSV ]; then
   check "no computed alias beside the volume's" '[ $? = 53 ] && [ ! -e OUT.TXT ]'
 fi
 
+# The Windows help, not the Linux one, by either spelling.
+windows_help() {
+  crlf_only "$1" && grep -q -- --names "$1" && grep -q "type keys.txt | tavrel.exe" "$1" &&
+    grep -q Ctrl+Break "$1" && grep -q README.txt "$1" && ! grep -q -e printf -e SIGINT -e "man " "$1"
+}
 timeout 20 "$wine_run" "$tavrel" --help >help
-check "--help exits 0 and tells of --names" '[ $? = 0 ] && grep -q -- --names help'
+check "--help exits 0 and says what holds on Windows" '[ $? = 0 ] && windows_help help'
+timeout 20 "$wine_run" "$tavrel" '/?' >help.switch
+check "/? is --help" '[ $? = 0 ] && cmp -s help help.switch'
 timeout 20 "$wine_run" "$tavrel" --version >version
-check "--version prints the version line" '[ $? = 0 ] && grep -q "^tavrel 4.0" version'
+check "--version prints the version line" '[ $? = 0 ] && grep -q "^tavrel 4.0"$'"'"'\r$'"'"' version'
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

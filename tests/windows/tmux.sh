@@ -1,7 +1,7 @@
 #!/bin/bash
 # tavrel.exe under Wine in an 80x25 tmux pane, as a user meets it: the start
 # picture, the field keys as typed, the conversion and the final picture, which
-# is saved for the record.
+# is saved for the record, held until a key in a console of its own.
 #   tmux.sh WINE_RUN TAVREL_EXE PICTURE_FILE    (TAVREL_WINEPREFIX names the prefix)
 set -u
 
@@ -73,15 +73,20 @@ wait_row 10 '║Output File:['
 keys -l out.txt
 keys Enter
 
-for _ in $(seq 600); do
-  [ -s "$root/status" ] && break
-  sleep 0.1
-done
 wait_row 11 '║Conversion in process'
 wait_row 12 '║% Completed  100%'
 wait_row 15 '║Thank you for using a shareware product!'
 wait_row 24 "╚$rule╝"
+# Started straight in the pane, the program has the console to itself, as from
+# a double-click: the picture stays until a key.
+wait_row 16 '║   Press any key to close this window.'
 tmx capture-pane -p >"$picture"
+[ -s "$root/status" ] && { echo "FAIL the program ended before a key"; exit 1; }
+keys -l x
+for _ in $(seq 600); do
+  [ -s "$root/status" ] && break
+  sleep 0.1
+done
 status=$(cat "$root/status")
 failed=0
 [ "$status" = 0 ] || { echo "FAIL exit $status"; failed=1; }
