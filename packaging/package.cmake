@@ -1,5 +1,10 @@
 # The Debian package: `cpack -G DEB` in the build folder (or the package target) makes
 # tavrel_<version>_<arch>.deb from what the build installs, and the files Debian asks for.
+# The Windows build makes its ZIP instead.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/package.cmake)
+  return()
+endif()
 
 set(maintainer "The tavrel developers <developers@tavrel.invalid>")
 

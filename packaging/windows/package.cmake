@@ -1,0 +1,46 @@
+# The Windows package: `cpack` in the Windows build folder (or the package target)
+# makes tavrel-<version>-win64.zip: the stripped tavrel.exe, and README.txt and
+# LICENSE.txt with the CR LF line ends Notepad and every Windows editor expect.
+# Two builds of one commit give the same bytes: the program's header has no time
+# stamp, and every file goes in with the commit's time, not the build's (see
+# cpack_options.cmake.in).
+
+# The documents, their lines ended for Windows; made again when their source
+# changes.
+foreach(document README.md:README.txt LICENSE:LICENSE.txt)
+  string(REPLACE ":" ";" names ${document})
+  list(GET names 0 source)
+  list(GET names 1 packaged)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+  file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/package/${packaged} "${text}")
+  install(FILES ${PROJECT_BINARY_DIR}/package/${packaged} DESTINATION .)
+endforeach()
+
+# The files' times in the archive: the last commit's, or a fixed one outside a
+# checkout, so that nothing of the build's own time goes in.
+find_package(Git QUIET)
+set(TAVREL_PACKAGE_TIME 1767225600)  # 2026-01-01 00:00 UTC
+if(GIT_FOUND)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET RESULT_VARIABLE git_failed)
+  if(NOT git_failed AND commit_time MATCHES "^[0-9]+$")
+    set(TAVREL_PACKAGE_TIME ${commit_time})
+  endif()
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME tavrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME tavrel-${TAVREL_SHOWN_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+# The program is linked stripped (app/CMakeLists.txt).
+set(CPACK_STRIP_FILES OFF)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake.in
+               ${PROJECT_BINARY_DIR}/package/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package/cpack_options.cmake)
+include(CPack)

@@ -1,0 +1,62 @@
+#!/bin/bash
+# The Windows package as a user unpacks it: cpack makes only the ZIP, which holds
+# the stripped tavrel.exe with its version resource and manifest, and README.txt
+# and LICENSE.txt with CR LF line ends; made twice, it is the same bytes.
+#   package.sh CPACK BUILD_DIR OBJDUMP OBJCOPY SOURCE_DIR
+set -u
+
+cpack=$1
+build=$2
+objdump=$3
+objcopy=$4
+source=$5
+
+root=$(mktemp -d /tmp/tpXXXXXX)
+trap 'rm -rf "$root"' EXIT
+passed=0
+failed=0
+check() {
+  if eval "$2"; then
+    passed=$((passed + 1))
+    echo "ok   $1"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $1"
+  fi
+}
+
+package() { "$cpack" --config "$build/CPackConfig.cmake" -B "$1" >"$1.log" 2>&1; }
+package "$root/first"
+check "cpack makes the ZIP and nothing else" \
+  '[ "$(cd "$root/first" && ls -p | grep -v /$)" = tavrel-4.00-win64.zip ]'
+zip=$root/first/tavrel-4.00-win64.zip
+# The same commit again, its staged files newer: the same bytes.
+sleep 1
+package "$root/second"
+check "two packages are the same bytes" 'cmp "$zip" "$root/second/tavrel-4.00-win64.zip"'
+
+mkdir "$root/unpacked"
+(cd "$root/unpacked" && unzip -q "$zip")
+check "the ZIP holds the program and its two documents, no folders" \
+  '[ "$(cd "$root/unpacked" && find . -mindepth 1 | sort | tr "\n" " ")" = "./LICENSE.txt ./README.txt ./tavrel.exe " ]'
+crlf_only() { [ "$(grep -c $'\r$' "$1")" = "$(wc -l <"$1")" ] && [ "$(wc -l <"$1")" -gt 10 ]; }
+check "README.txt is the README with CR LF line ends" \
+  'crlf_only "$root/unpacked/README.txt" && cmp -s <(tr -d "\r" <"$root/unpacked/README.txt") "$source/README.md"'
+check "LICENSE.txt is the license with CR LF line ends" \
+  'crlf_only "$root/unpacked/LICENSE.txt" && cmp -s <(tr -d "\r" <"$root/unpacked/LICENSE.txt") "$source/LICENSE"'
+
+exe=$root/unpacked/tavrel.exe
+check "tavrel.exe is stripped" \
+  '"$objdump" -t "$exe" | grep -q "no symbols" && ! "$objdump" -h "$exe" | grep -q "\.debug"'
+check "tavrel.exe's header has no time stamp" \
+  '"$objdump" -p "$exe" | grep -q "^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970"'
+# The resource's strings are UTF-16: without their zero bytes they read as ASCII.
+"$objcopy" -O binary -j .rsrc "$exe" "$root/rsrc" && tr -d '\0' <"$root/rsrc" >"$root/rsrc.text"
+has() { grep -a -q -F -- "$1" "$root/rsrc.text"; }
+check "the version resource names the product and version 4.00" \
+  'has ProductNametavrel && has FileVersion4.00 && has ProductVersion4.00 && has "FileDescriptiontavrel:"'
+check "the manifest runs it as the invoker on the Windows versions it supports" \
+  'has "level=\"asInvoker\"" && has "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" && has "{e2011457-1546-43c5-a5fe-008deee3d3f0}"'
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
