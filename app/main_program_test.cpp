@@ -57,8 +57,11 @@ struct FlowRun {
   Session session{console, files, keys, display};
   Ending ending;
 
-  FlowRun(const TempFolder& folder, std::string_view typed)
-      : files(testing::start_folder(folder)), keys(typed) {
+  // path_keys are pressed first, then each byte of typed is a key.
+  FlowRun(const TempFolder& folder, std::string_view typed,
+          std::initializer_list<KeyCode> path_keys = {})
+      : files(testing::start_folder(folder)), keys(path_keys) {
+    keys.add(typed);
     try {
       main_program(session);
     } catch (const Ending& e) {
@@ -66,6 +69,11 @@ struct FlowRun {
     }
   }
 };
+
+// Path "." reaches the test's own folder on every host: typed over the preset
+// C:\, the rest deleted. On Windows C:\ is a real drive, which every test would
+// share; Enter comes with the keys typed after.
+constexpr std::initializer_list<KeyCode> start_path{'.', key::del, key::del};
 
 void expect_picture(const Console& con, const std::vector<std::string>& rows) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(picture_row(con, r), rows[r - 1]) << "row " << r;
@@ -106,9 +114,19 @@ TEST(MainProgram, FieldsEndByEscAndByTypingPastTheirEnd) {
   EXPECT_EQ(folder.read("sub/OUT.TXT"), "x\ty");
 }
 
+// The keys the README gives for the start folder, on every host.
+TEST(MainProgram, PathDotTypedOverThePresetIsTheStartFolder) {
+  TempFolder folder;
+  folder.write("data.csv", "a,b");
+  FlowRun run(folder, "\rdata.csv\rout.txt\r", start_path);
+  EXPECT_EQ(run.ending.reason, Ending::Reason::normal_end);
+  EXPECT_EQ(picture_row(run.console, 8), framed(field("Path: ", ".", 22)));
+  EXPECT_EQ(folder.read("OUT.TXT"), "a\tb");
+}
+
 TEST(MainProgram, MissingSourceStopsBeforeTheOutputPrompt) {
   TempFolder folder;
-  FlowRun run(folder, "\rnone.csv\rout.txt\r");
+  FlowRun run(folder, "\rnone.csv\rout.txt\r", start_path);
   EXPECT_EQ(run.ending.reason, Ending::Reason::failure);
   EXPECT_EQ(run.ending.number, file_not_found);
   EXPECT_EQ(picture_row(run.console, 10), framed(""));
@@ -149,7 +167,7 @@ TEST(Termination, ReportAndKeyPromptStandBelowTheField) {
 
 TEST(Termination, RedirectedOutputGetsTheReportAndThePictureStays) {
   TempFolder folder;
-  FlowRun run(folder, "\rnone.csv\r");
+  FlowRun run(folder, "\rnone.csv\r", start_path);
   const Console before = run.console;
   std::string written;
   ClosingOutlets outlets;
