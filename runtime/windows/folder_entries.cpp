@@ -21,15 +21,6 @@ std::string utf8_of(const wchar_t* wide) {
   return text;
 }
 
-std::u16string wide_of(const std::string& utf8) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  if (size <= 1) return {};
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
-  wide.pop_back();
-  return {wide.begin(), wide.end()};
-}
-
 struct CloseFind {
   void operator()(HANDLE find) const { FindClose(find); }
 };
@@ -61,31 +52,7 @@ std::vector<FolderEntry> entries_of(const std::u16string& folder) {
 }
 
 std::u16string with_long_names(const std::u16string& full_name) {
-  // "X:" stays; each component after it is looked at in the folder before it.
-  if (full_name.size() < 3) return full_name;
-  std::u16string resolved = full_name.substr(0, 2);
-  std::size_t at = 3;
-  while (at <= full_name.size()) {
-    std::size_t end = full_name.find(u'\\', at);
-    if (end == std::u16string::npos) end = full_name.size();
-    const std::u16string component = full_name.substr(at, end - at);
-    const std::u16string here = resolved + u"\\" + component;
-    WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW(as_wide(here), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      // The host reaches it by its own name or its short name: it stays.
-      FindClose(find);
-      resolved = here;
-    } else {
-      // The component came from a full name: each of its characters is a code
-      // page 437 byte's.
-      const auto cp437 = cp437_of(component);
-      const auto host_name = cp437 ? find_host_name(entries_of(resolved), *cp437) : std::nullopt;
-      resolved += u"\\" + (host_name ? wide_of(*host_name) : component);
-    }
-    at = end + 1;
-  }
-  return resolved;
+  return with_long_names(full_name, entries_of);
 }
 
 }  // namespace tavrel::windows

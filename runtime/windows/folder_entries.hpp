@@ -12,10 +12,8 @@ namespace tavrel::windows {
 // the volume keeps for it, if any.
 std::vector<FolderEntry> entries_of(const std::u16string& folder);
 
-// A wide full name with each component that the host finds by no name of its
-// own, long or short, put as the long name its computed alias reaches. The
-// host's own names always come first, so that the two never disagree on which
-// file a name opens; a component that nothing reaches stays as it is.
+// A wide full name with each component put as the host name the 8.3 rule
+// picks in this host's folders (see folder_names.hpp).
 std::u16string with_long_names(const std::u16string& full_name);
 
 }  // namespace tavrel::windows

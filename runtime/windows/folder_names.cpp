@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/cp437.hpp"
+#include "runtime/utf8.hpp"
 
 namespace tavrel::windows {
 
@@ -42,6 +43,49 @@ std::optional<std::string> program_folder(std::u16string_view host_path) {
   host_path.remove_prefix(2);
   while (!host_path.empty() && host_path.back() == u'\\') host_path.remove_suffix(1);
   return cp437_of(host_path);
+}
+
+std::u16string utf16_of(std::string_view utf8) {
+  constexpr char16_t replacement = 0xFFFD;
+  std::u16string units;
+  units.reserve(utf8.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Char read = read_utf8({bytes + at, utf8.size() - at});
+    if (read.read != Utf8Read::character) {
+      units += replacement;
+      ++at;
+      continue;
+    }
+    if (read.ch > 0xFFFF) {
+      const char32_t above = read.ch - 0x10000;
+      units += static_cast<char16_t>(0xD800 + (above >> 10));
+      units += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(read.ch);
+    }
+    at += read.length;
+  }
+  return units;
+}
+
+std::u16string with_long_names(const std::u16string& full_name, const ListFolder& list) {
+  // "X:" stays; each component after it is looked for in the folder before it.
+  if (full_name.size() < 3) return full_name;
+  std::u16string resolved = full_name.substr(0, 2);
+  std::size_t at = 3;
+  while (at <= full_name.size()) {
+    std::size_t end = full_name.find(u'\\', at);
+    if (end == std::u16string::npos) end = full_name.size();
+    const std::u16string component = full_name.substr(at, end - at);
+    // The component came from a full name: each of its characters is a code
+    // page 437 byte's.
+    const auto cp437 = cp437_of(component);
+    const auto host_name = cp437 ? find_host_name(list(resolved), *cp437) : std::nullopt;
+    resolved += u"\\" + (host_name ? utf16_of(*host_name) : component);
+    at = end + 1;
+  }
+  return resolved;
 }
 
 }  // namespace tavrel::windows

@@ -14,6 +14,7 @@
 #include "runtime/interruptions.hpp"
 #include "runtime/run_wiring.hpp"
 #include "runtime/windows/console_text.hpp"
+#include "runtime/windows/folder_names.hpp"
 #include "runtime/windows/screen.hpp"
 
 namespace tavrel {
@@ -69,7 +70,7 @@ void write_all(DWORD which, std::string_view bytes) {
   const HANDLE out = GetStdHandle(which);
   const std::string lines = windows::with_crlf(bytes);
   if (is_console(out)) {
-    const std::u16string units = windows::console_units(lines);
+    const std::u16string units = windows::utf16_of(lines);
     const std::wstring wide(units.begin(), units.end());
     std::wstring_view rest(wide);
     while (!rest.empty()) {

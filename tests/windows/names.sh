@@ -66,6 +66,19 @@ if [ "$source_alias" != COUNTR~1.CSV ]; then
   check "no computed alias beside the volume's" '[ $? = 53 ] && [ ! -e OUT.TXT ]'
 fi
 
+# Two names that differ only in case, in a case-sensitive folder: the one
+# --names marks reached is the one the name opens.
+mkdir twins
+printf 'lower,1\n' >twins/data.csv
+printf 'upper,1\n' >twins/DATA.csv
+(cd twins && timeout 20 "$wine_run" "$tavrel" --names) | tr -d '\r' >listing
+reached=$(awk '$1 == "DATA.CSV" && !/unreachable/ { print $2 }' listing)
+check "--names marks one of the case twins reached" \
+  '[ "$(grep -c "^DATA.CSV " listing)" = 2 ] && [ -n "$reached" ]'
+convert "$win\\twins" DATA.CSV
+check "the twin marked reached is the one opened" \
+  '[ $? = 0 ] && cmp -s twins/OUT.TXT <(tr , "\t" <"twins/$reached")'
+
 # The Windows help, not the Linux one, by either spelling.
 windows_help() {
   crlf_only "$1" && grep -q -- --names "$1" && grep -q "type keys.txt | tavrel.exe" "$1" &&
