@@ -4,8 +4,8 @@
 #include <array>
 
 #include "runtime/cp437.hpp"
-#include "runtime/host_texts.hpp"
 #include "runtime/host_name.hpp"
+#include "runtime/host_texts.hpp"
 #include "runtime/utf8.hpp"
 
 namespace tavrel {

@@ -121,7 +121,8 @@ void give_back_the_reserve() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-  if (const Option option = option_of(arguments, host_texts().help_switch); option != Option::none) return answer(option);
+  if (const Option option = option_of(arguments, host_texts().help_switch); option != Option::none)
+    return answer(option);
   prepare_process();
   std::set_new_handler(out_of_memory_at_start);
   reserve = std::malloc(reserve_size);

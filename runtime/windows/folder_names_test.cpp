@@ -62,7 +62,6 @@ TEST(HostNames, Utf8BecomesTheUnitsOfEachCharacter) {
   for (const auto& [utf8, units] : cases) EXPECT_EQ(utf16_of(utf8), units) << utf8;
 }
 
-
 // Folders as a volume lists them: some long names with the short name the
 // volume keeps, some without one (short names switched off where they were
 // made), and two names that differ only in case, as a case-sensitive folder
