@@ -19,20 +19,6 @@ foreach(document README.md:README.txt LICENSE:LICENSE.txt)
   install(FILES ${PROJECT_BINARY_DIR}/package/${packaged} DESTINATION .)
 endforeach()
 
-# The files' times in the archive: the last commit's, or a fixed one outside a
-# checkout, so that nothing of the build's own time goes in.
-find_package(Git QUIET)
-set(TAVREL_PACKAGE_TIME 1767225600)  # 2026-01-01 00:00 UTC
-if(GIT_FOUND)
-  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                  OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
-                  ERROR_QUIET RESULT_VARIABLE git_failed)
-  if(NOT git_failed AND commit_time MATCHES "^[0-9]+$")
-    set(TAVREL_PACKAGE_TIME ${commit_time})
-  endif()
-endif()
-
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tavrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
