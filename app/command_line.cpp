@@ -5,7 +5,7 @@
 
 #include "runtime/cp437.hpp"
 #include "runtime/host_name.hpp"
-#include "runtime/utf8.hpp"
+#include "runtime/shown_text.hpp"
 
 namespace tavrel {
 namespace {
@@ -15,10 +15,9 @@ struct Named {
   Option option;
 };
 
-constexpr std::array<Named, 3> options{{
-    {"--help", Option::help},
-    {"--version", Option::version},
-    {"--names", Option::names},
+constexpr std::array<Named, 5> options{{
+    {"--help", Option::help},   {"-h", Option::help},     {"--version", Option::version},
+    {"-V", Option::version},    {"--names", Option::names},
 }};
 
 constexpr std::string_view help = R"(Usage: tavrel
@@ -58,29 +57,6 @@ Options:
 Manual: man tavrel (doc/tavrel.1 in the sources).
 )";
 
-// Host names come from outside: a byte that is no UTF-8 character, a control
-// byte or a backslash is shown as an escape, so that a name can neither drive
-// the terminal nor pass for another.
-std::string shown(std::string_view host_name) {
-  std::string text;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(host_name.data());
-  for (std::size_t at = 0; at < host_name.size();) {
-    const Utf8Char read = read_utf8({bytes + at, host_name.size() - at});
-    const bool control = read.read == Utf8Read::character &&
-                         (read.ch < 0x20 || read.ch == 0x7F || (read.ch >= 0x80 && read.ch < 0xA0));
-    if (read.read != Utf8Read::character || control || read.ch == '\\') {
-      constexpr std::string_view hex = "0123456789abcdef";
-      text += bytes[at] == '\\' ? std::string("\\\\")
-                                : std::string{'\\', 'x', hex[bytes[at] >> 4], hex[bytes[at] & 0xF]};
-      ++at;
-      continue;
-    }
-    text.append(host_name.substr(at, read.length));
-    at += read.length;
-  }
-  return text;
-}
-
 std::string_view why_unreachable(Reach reach) {
   switch (reach) {
     case Reach::own_name:
@@ -99,8 +75,9 @@ constexpr std::string_view file_mark = "       ";
 
 }  // namespace
 
-Option option_of(std::span<const std::string_view> arguments) {
+Option option_of(std::span<const std::string_view> arguments, std::string_view host_help) {
   for (const auto argument : arguments) {
+    if (!host_help.empty() && argument == host_help) return Option::help;
     for (const auto& named : options) {
       if (argument == named.spelling) return named.option;
     }

@@ -1,6 +1,7 @@
 // The three options a packaged program answers: what it is, which version, and
 // which 8.3 name reaches each file of the start folder. Anything else on the
-// command line is ignored: the program itself reads no arguments.
+// command line is not read (the program reads no arguments) and said so after
+// the run.
 #pragma once
 
 #include <span>
@@ -13,8 +14,10 @@ namespace tavrel {
 
 enum class Option { none, help, version, names };
 
-// The first argument that is one of the options; none when there is none.
-Option option_of(std::span<const std::string_view> arguments);
+// The first argument that is one of the options, spelled exactly: --help or -h
+// (or the host's own spelling of help), --version or -V, --names. None when
+// there is none.
+Option option_of(std::span<const std::string_view> arguments, std::string_view host_help = {});
 
 std::string help_text();
 std::string version_line();

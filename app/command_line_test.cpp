@@ -8,16 +8,22 @@
 namespace tavrel {
 namespace {
 
-TEST(CommandLine, TheFirstOptionCountsAndAnythingElseIsIgnored) {
+TEST(CommandLine, TheFirstOptionCountsSpelledExactlyAndAnythingElseIsNoOption) {
   const std::pair<std::vector<std::string_view>, Option> cases[] = {
       {{}, Option::none},           {{"data.csv"}, Option::none},
-      {{"-h"}, Option::none},       {{"--HELP"}, Option::none},
+      {{"-h"}, Option::help},       {{"--HELP"}, Option::none},
+      {{"-H"}, Option::none},       {{"--he"}, Option::none},
+      {{"-v"}, Option::none},       {{"-V"}, Option::version},
+      {{"/?"}, Option::none},       {{"-hV"}, Option::none},
       {{"--help"}, Option::help},   {{"--version"}, Option::version},
       {{"--names"}, Option::names}, {{"x", "--names", "--help"}, Option::names},
   };
   for (const auto& [arguments, expected] : cases) {
     EXPECT_EQ(option_of(arguments), expected) << arguments.size();
   }
+  // The host's own spelling of help, where it has one.
+  const std::vector<std::string_view> slash{"/?"};
+  EXPECT_EQ(option_of(slash, "/?"), Option::help);
 }
 
 TEST(CommandLine, TheListingShowsEachEntryAndWhyNoNameReachesIt) {

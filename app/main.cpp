@@ -4,13 +4,17 @@
 // code. No exception gets past main.
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/hints.hpp"
 #include "app/main_program.hpp"
 #include "app/termination.hpp"
 #include "runtime/fatal.hpp"
@@ -29,12 +33,66 @@ struct RunState {
   Console console;
   FileTable files{HostFolder(".")};
   std::unique_ptr<RunHost> host = make_run_host();
+  RunRecord record;
 };
+
+// What the hints look at: drive C: as the backend gives it, opened again
+// after the run, only to list the start folder and to try names for reading.
+DriveLook look_at(const HostFolder& drive) {
+  DriveLook look;
+  look.current = drive.current_folders();
+  look.start_entries = [&drive]() -> std::optional<std::vector<FolderEntry>> {
+    std::optional<std::vector<FolderEntry>> entries;
+    const RunEnd end = run_to_end([&] {
+      entries = drive.entries();
+      end_program();
+    });
+    if (end.fault || end.ending.reason != Ending::Reason::normal_end) return std::nullopt;
+    return entries;
+  };
+  look.probe = [&drive](std::string_view full_name) -> ErrorNumber {
+    const RunEnd end = run_to_end([&] {
+      drive.open(full_name, FileMode::sequential_input);
+      end_program();
+    });
+    return end.fault ? ErrorNumber{0} : end.ending.number;
+  };
+  look.length = [&drive](std::string_view full_name) -> std::optional<std::int64_t> {
+    std::optional<std::int64_t> length;
+    run_to_end([&] {
+      const HostFile file = drive.open(full_name, FileMode::sequential_input);
+      const LengthResult got = length_of(drive, file.fd);
+      if (got.error == 0) length = got.bytes;
+      end_program();
+    });
+    return length;
+  };
+  return look;
+}
+
+// After the console is back: what the user can mend, the keys never read, and
+// the arguments that were not. A run ended by a signal says nothing more.
+void say_after_run(RunState& state, const RunEnd& end,
+                   std::span<const std::string_view> arguments) {
+  if (end.fault || end.ending.reason == Ending::Reason::signal) return;
+  const HostFolder drive(".");
+  const DriveLook look = look_at(drive);
+  std::string said = hint_for(end.ending, state.record, look);
+  // A console that could not be set up gave the run no keys to count.
+  const bool started = end.ending.reason != Ending::Reason::failure ||
+                       end.ending.number < first_startup_error;
+  if (started) {
+    said += unread_keys_note(state.host->keys().unread_keys(shown_unread_keys), state.record, look);
+  }
+  said += arguments_note(arguments);
+  if (!said.empty()) write_standard_error(said);
+}
 
 int run_closing_steps(RunState& state, const RunEnd& end) {
   Session session{state.console, state.files, state.host->keys(), state.host->display()};
   ClosingOutlets outlets;
   outlets.stdout_in_model = state.host->stdout_in_model();
+  outlets.report_on_screen = state.host->report_on_screen();
   outlets.key_prompt = state.host->key_prompt();
   outlets.write_stdout = write_standard_output;
   outlets.write_stderr = write_standard_error;
@@ -53,14 +111,21 @@ int report_unclosed_run(RunState& state) {
   return 1;
 }
 
-int run(RunState& state) {
+int run(RunState& state, std::span<const std::string_view> arguments) {
   const RunEnd end = run_to_end([&state] {
     state.host->connect(state.console);
     Session session{state.console, state.files, state.host->keys(), state.host->display()};
-    main_program(session);
+    main_program(session, state.record);
   });
   try {
-    return run_closing_steps(state, end);
+    const int exit_code = run_closing_steps(state, end);
+    // The run has ended and its files are closed: a note that cannot be
+    // made (no memory for it) is left out, and the exit code stands.
+    try {
+      say_after_run(state, end, arguments);
+    } catch (const std::exception&) {
+    }
+    return exit_code;
   } catch (...) {
     return report_unclosed_run(state);
   }
@@ -118,12 +183,14 @@ void give_back_the_reserve() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-  if (const Option option = option_of(arguments); option != Option::none) return answer(option);
+  if (const Option option = option_of(arguments, host_help_option()); option != Option::none) {
+    return answer(option);
+  }
   prepare_process();
   std::set_new_handler(out_of_memory_at_start);
   reserve = std::malloc(reserve_size);
   if (!reserve) out_of_memory_at_start();
   RunState state;
   std::set_new_handler(give_back_the_reserve);
-  return run(state);
+  return run(state, arguments);
 }

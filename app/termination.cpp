@@ -48,8 +48,17 @@ void close_files(FileTable& files, Ending& ending) {
   }
 }
 
+// The report goes to standard output, and where a screen shows the model and
+// standard output is not that screen, into the model too, so that it is seen.
 void to_stdout(Session& s, const ClosingOutlets& outlets, std::string_view bytes) {
-  if (outlets.stdout_in_model) {
+  if (outlets.stdout_in_model || outlets.report_on_screen) teletype_write(s.console, bytes);
+  if (!outlets.stdout_in_model && outlets.write_stdout) outlets.write_stdout(bytes);
+}
+
+// The prompt is for the one who sees the screen: a file standard output goes
+// to holds the report alone.
+void to_screen(Session& s, const ClosingOutlets& outlets, std::string_view bytes) {
+  if (outlets.stdout_in_model || outlets.report_on_screen) {
     teletype_write(s.console, bytes);
   } else if (outlets.write_stdout) {
     outlets.write_stdout(bytes);
@@ -57,17 +66,18 @@ void to_stdout(Session& s, const ClosingOutlets& outlets, std::string_view bytes
 }
 
 // A signal while waiting ends the program by it, as anywhere; input that is
-// gone leaves the report standing, with nothing to wait for.
+// gone leaves the report standing, with nothing to wait for. The key wait
+// draws the model first.
 void key_prompt(Session& s, const ClosingOutlets& outlets, Ending& ending) {
-  to_stdout(s, outlets, crlf);
-  to_stdout(s, outlets, key_prompt_text());
+  to_screen(s, outlets, crlf);
+  to_screen(s, outlets, key_prompt_text());
   try {
     s.keys.discard_waiting();
     s.keys.wait_key();
   } catch (const Ending& how) {
     if (how.reason == Ending::Reason::signal) ending = how;
   }
-  to_stdout(s, outlets, crlf);
+  to_screen(s, outlets, crlf);
 }
 
 // A signal during the closing steps (a report that a full pipe held up, say)

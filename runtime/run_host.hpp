@@ -27,6 +27,9 @@ class RunHost {
   // Whether standard output is the console the model is drawn on, so that what
   // is written there goes into the model.
   virtual bool stdout_in_model() const = 0;
+  // Whether a screen shows the model, so that a report is seen there also when
+  // standard output goes elsewhere.
+  virtual bool report_on_screen() const = 0;
   // Whether the user sees the model and types the keys, so that a report may
   // wait for a key.
   virtual bool key_prompt() const = 0;
@@ -39,6 +42,10 @@ class RunHost {
 // host's interruptions.
 void prepare_process();
 std::unique_ptr<RunHost> make_run_host();
+
+// The host's own way of asking a program for its help, beside -h and --help
+// ("/?" on Windows); empty where there is none.
+std::string_view host_help_option();
 
 // Every byte or as many as the stream takes: a closed or broken stream loses
 // the text, never the exit code.

@@ -94,6 +94,8 @@ void prepare_process() { install_interruptions(); }
 
 std::unique_ptr<RunHost> make_run_host() { return wire_run(std::make_unique<WindowsParts>()); }
 
+std::string_view host_help_option() { return "/?"; }
+
 void write_standard_output(std::string_view bytes) { write_all(STD_OUTPUT_HANDLE, bytes); }
 void write_standard_error(std::string_view bytes) { write_all(STD_ERROR_HANDLE, bytes); }
 

@@ -139,7 +139,7 @@ TEST_F(Aliases, NamesListsTheStartFolderAsTheProgramSeesIt) {
             "-                   caf\\xe9.csv  (unreachable: the name is not UTF-8)\n");
 }
 
-TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentIsIgnored) {
+TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentRunsAndIsSaidNotRead) {
   TempFolder folder;
   const auto help = with_arguments(folder.path(), {"--help"});
   EXPECT_EQ(help.exit_code, 0);
@@ -147,9 +147,14 @@ TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentIsIgnored) {
        {"Usage: tavrel", "--names", "COUNTR~1.CSV", "Exit codes", "man tavrel"}) {
     EXPECT_NE(help.out.find(told), std::string::npos) << told;
   }
-  const auto version = with_arguments(folder.path(), {"--version"});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "tavrel 4.0\n");
+  const auto short_help = with_arguments(folder.path(), {"-h"});
+  EXPECT_EQ(short_help.exit_code, 0);
+  EXPECT_EQ(short_help.out, help.out);
+  for (const char* spelling : {"--version", "-V"}) {
+    const auto version = with_arguments(folder.path(), {spelling});
+    EXPECT_EQ(version.exit_code, 0) << spelling;
+    EXPECT_EQ(version.out, "tavrel 4.00\n") << spelling;
+  }
 
   folder.write("data.csv", "a,b");
   ChildOptions o;
@@ -159,6 +164,9 @@ TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentIsIgnored) {
   const auto run = run_tavrel(o);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(folder.read("OUT.TXT"), "a\tb");
+  EXPECT_EQ(run.err,
+            "tavrel: tavrel reads no arguments (data.csv ... was not read); tavrel --help says how "
+            "to use it\n");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ fi
 timeout 20 "$wine_run" "$tavrel" --help >help
 check "--help exits 0 and tells of --names" '[ $? = 0 ] && grep -q -- --names help'
 timeout 20 "$wine_run" "$tavrel" --version >version
-check "--version prints the version line" '[ $? = 0 ] && grep -q "^tavrel 4.0" version'
+check "--version prints the version line" '[ $? = 0 ] && grep -q "^tavrel 4.00$" version'
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
