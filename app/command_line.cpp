@@ -1,7 +1,10 @@
 // The options' texts and the listing of 8.3 names.
 #include "app/command_line.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "runtime/cp437.hpp"
 #include "runtime/host_name.hpp"
@@ -21,7 +24,7 @@ constexpr std::array<Named, 5> options{{
 }};
 
 constexpr std::string_view help = R"(Usage: tavrel
-       tavrel --names | --help | --version
+       tavrel --names | --help | -h | --version | -V
 
 Turns a spreadsheet or database export into tab-delimited text: every comma
 becomes a TAB, every double quote is left out, every other byte passes as it
@@ -31,7 +34,7 @@ quoted field becomes a TAB too ("2,666" becomes 2<TAB>666).
 The program asks, full screen, for a Path (preset to C:\), a Source File and
 an Output File. Drive C: is the folder it was started in, and C:\ is that
 folder; nothing outside it can be reached. When standard input is not a
-terminal, each character of it is one key and CR is Enter:
+terminal, each character of it is one key and CR (or CR LF) is Enter:
     printf '\rdata.csv\rout.txt\r' | tavrel
 
 To leave before anything is written, end the Source File or the Output File
@@ -45,14 +48,20 @@ and the extension, each alias takes two characters and four hex digits of a
 hash of the name instead (CO3F9A~1.CSV). tavrel --names shows which name to
 type for each file of the current folder.
 
+A name of 12 characters (every alias such as COUNTR~1.CSV is one) fills its
+field, and the field ends by itself: type the next name right after it, with
+no Enter between, or that Enter ends the next field empty:
+    printf '\rCOUNTR~1.CSVout.txt\r' | tavrel
+
 Exit codes: 0 after the thank-you line; the error number after a failure
 report (53 "File not found", 61 "Disk full", ...); 1 when the keys run out or
 the terminal cannot be set up; 128 + n when ended by signal n.
 
 Options:
-  --names    list the current folder's entries with the 8.3 name of each
-  --help     show this text
-  --version  show the version
+  --names        list the current folder's entries with the 8.3 name of each
+  -h, --help     show this text
+  -V, --version  show the version
+Any other argument is not read: the program runs as without it, and says so.
 
 Manual: man tavrel (doc/tavrel.1 in the sources).
 )";
@@ -72,6 +81,19 @@ std::string_view why_unreachable(Reach reach) {
 constexpr std::size_t short_name_column = 13;
 constexpr std::string_view folder_mark = "<DIR>  ";
 constexpr std::string_view file_mark = "       ";
+constexpr std::string_view twelve_character_rule =
+    "A name of 12 characters fills its field, which then ends by itself: type the next name\n"
+    "right after it, with no Enter between (\\rCOUNTR~1.CSVout.txt\\r).\n";
+
+// As ls orders a folder: by the locale's collation, then by the bytes.
+std::vector<ShortEntry> in_host_name_order(std::span<const ShortEntry> entries) {
+  std::vector<ShortEntry> sorted(entries.begin(), entries.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const ShortEntry& a, const ShortEntry& b) {
+    const int collated = std::strcoll(a.host_name.c_str(), b.host_name.c_str());
+    return collated != 0 ? collated < 0 : a.host_name < b.host_name;
+  });
+  return sorted;
+}
 
 }  // namespace
 
@@ -91,7 +113,7 @@ std::string version_line() { return "tavrel " TAVREL_VERSION "\n"; }
 
 std::string names_listing(std::span<const ShortEntry> entries) {
   std::string listing;
-  for (const auto& entry : entries) {
+  for (const auto& entry : in_host_name_order(entries)) {
     // The 8.3 name is code page 437: shown as its host spelling, padded by
     // characters, not bytes.
     const std::string short_name = entry.short_name.empty() ? "-" : entry.short_name;
@@ -102,7 +124,7 @@ std::string names_listing(std::span<const ShortEntry> entries) {
     listing += why_unreachable(entry.reach);
     listing += '\n';
   }
-  return listing;
+  return listing + std::string(twelve_character_rule);
 }
 
 }  // namespace tavrel

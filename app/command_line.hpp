@@ -22,8 +22,10 @@ Option option_of(std::span<const std::string_view> arguments, std::string_view h
 std::string help_text();
 std::string version_line();
 
-// The start folder as the program sees it, one entry a line: its 8.3 name, a
-// mark for a folder, its host name, and why no name reaches it where none does.
+// The start folder as the program sees it, one entry a line in the order of
+// the host names as ls sorts them (the collation of the locale): its 8.3 name,
+// a mark for a folder, its host name, and why no name reaches it where none
+// does. The last line says how a name of 12 characters is typed.
 std::string names_listing(std::span<const ShortEntry> entries);
 
 }  // namespace tavrel

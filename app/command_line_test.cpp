@@ -34,12 +34,16 @@ TEST(CommandLine, TheListingShowsEachEntryAndWhyNoNameReachesIt) {
       {"DATA.CSV", "data.csv", false, Reach::shadowed},
       {"", "bad\xe9\x1b[2J\\.csv", false, Reach::not_utf8},
   };
+  // In the C locale's order of the host names, as ls lists them there.
   EXPECT_EQ(names_listing(entries),
+            "-                   bad\\xe9\\x1b[2J\\\\.csv  (unreachable: the name is not UTF-8)\n"
             "CAF\u00e9.CSV            caf\u00e9.csv\n"
             "COUNTR~1.CSV        country-codes.csv\n"
-            "SAMPLES      <DIR>  samples\n"
             "DATA.CSV            data.csv  (unreachable: another file has this 8.3 name)\n"
-            "-                   bad\\xe9\\x1b[2J\\\\.csv  (unreachable: the name is not UTF-8)\n");
+            "SAMPLES      <DIR>  samples\n"
+            "A name of 12 characters fills its field, which then ends by itself: type the next "
+            "name\n"
+            "right after it, with no Enter between (\\rCOUNTR~1.CSVout.txt\\r).\n");
 }
 
 }  // namespace

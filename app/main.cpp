@@ -3,6 +3,7 @@
 // every run in the one place that closes the files, reports and picks the exit
 // code. No exception gets past main.
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -133,6 +134,8 @@ int run(RunState& state, std::span<const std::string_view> arguments) {
 
 // The start folder, as the 8.3 names that reach each entry.
 int list_names() {
+  // Only the order of names, so that the listing reads as ls would show it.
+  std::setlocale(LC_COLLATE, "");
   const RunEnd end = run_to_end([] {
     const auto entries = HostFolder(".").entries();
     write_standard_output(names_listing(short_names(entries)));

@@ -33,6 +33,7 @@ ChildResult with_arguments(const fs::path& folder, std::vector<std::string> argu
   ChildOptions o;
   o.folder = folder;
   o.arguments = std::move(arguments);
+  o.environment = {"LC_ALL=C"};  // --names in the order ls gives there
   return run_tavrel(o);
 }
 
@@ -128,15 +129,19 @@ TEST_F(Aliases, NamesListsTheStartFolderAsTheProgramSeesIt) {
   const auto r = with_arguments(folder.path(), {"--names"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
+  // By host name, as ls sorts them in the C locale.
   EXPECT_EQ(r.out,
-            "COUNTR~1.CSV        country-codes.csv\n"
             "DATA.CSV            Data.csv\n"
+            "-                   caf\\xe9.csv  (unreachable: the name is not UTF-8)\n"
+            "COUNTR~1.CSV        country-codes.csv\n"
             "DATA.CSV            data.csv  (unreachable: another file has this 8.3 name)\n"
             "DATAWI~1            dataWithComma\n"
             "LARGE-~1.CSV        large-dataset.csv\n"
             "MYEXPO~1     <DIR>  my exports\n"
             "_~1.TXT             \xE2\x82\xAC.txt\n"
-            "-                   caf\\xe9.csv  (unreachable: the name is not UTF-8)\n");
+            "A name of 12 characters fills its field, which then ends by itself: type the next "
+            "name\n"
+            "right after it, with no Enter between (\\rCOUNTR~1.CSVout.txt\\r).\n");
 }
 
 TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentRunsAndIsSaidNotRead) {

@@ -92,6 +92,30 @@ TEST_F(TavrelInTmux, MissingSourceIsReportedAndTheTerminalComesBack) {
             "tavrel: C:\\MISSING.CSV is not in C:\\; tavrel --names lists the names to type\n");
 }
 
+// Standard output sent to a file: the report goes there, and the screen shows
+// it too, with the key prompt waiting for the key as on the terminal.
+TEST_F(TavrelInTmux, AReportToAFileIsSeenOnTheScreenWhereThePromptWaits) {
+  auto tmux = start(tavrel() + " >log 2>hint.txt");
+  ASSERT_TRUE(wait_for_start_screen(*tmux));
+  tmux->send_keys({"Enter"});
+  tmux->send_text("missing.csv");
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for_row(10, "File not found in module TAVREL4  at address"));
+  ASSERT_TRUE(tmux->wait_for_row(12, "Hit any key to return to system"));
+  EXPECT_EQ(tmux->exit_status(), std::nullopt) << "ended before the key";
+
+  tmux->send_keys({"x"});
+  EXPECT_EQ(tmux->wait_for_exit(), 53);
+  expect_restored(*tmux);
+  const std::string log = folder.read("log");
+  EXPECT_TRUE(log.starts_with("\r\nFile not found in module TAVREL4  at address ")) << log;
+  EXPECT_TRUE(log.ends_with("\r\n")) << log;
+  EXPECT_EQ(log.find("Hit any key"), std::string::npos) << "the prompt is for the screen: " << log;
+  EXPECT_EQ(log.size(), 2 + 54 + 2u) << log;
+  const ScreenRows rows = tmux->capture();
+  EXPECT_TRUE(starts_with(rows, 10, "File not found")) << format_rows(rows);
+}
+
 TEST_F(TavrelInTmux, AnEightyByTwentyFourTerminalShowsTheWholeFrame) {
   auto tmux = start(tavrel(), 24);
   ASSERT_TRUE(wait_for_start_screen(*tmux));
