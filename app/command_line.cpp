@@ -19,8 +19,11 @@ struct Named {
 };
 
 constexpr std::array<Named, 5> options{{
-    {"--help", Option::help},   {"-h", Option::help},     {"--version", Option::version},
-    {"-V", Option::version},    {"--names", Option::names},
+    {"--help", Option::help},
+    {"-h", Option::help},
+    {"--version", Option::version},
+    {"-V", Option::version},
+    {"--names", Option::names},
 }};
 
 constexpr std::string_view help = R"(Usage: tavrel

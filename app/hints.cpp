@@ -108,8 +108,8 @@ std::string not_found(const Facts& f) {
   const std::string full = full_of(f.opened, f.drive).value_or(f.opened);
   std::string looked = typed(full) + " is not in " + typed(folder_of(f));
   if (f.name.size() >= name_width) {
-    looked += " (the field takes " + std::to_string(name_width) + " characters: " +
-              typed(f.name) + ")";
+    looked +=
+        " (the field takes " + std::to_string(name_width) + " characters: " + typed(f.name) + ")";
   }
   const std::string offered = names_offered(f);
   constexpr std::string_view listing = "tavrel --names lists the names to type";
@@ -150,7 +150,8 @@ std::string bad_name(const Facts& f) {
   const bool in_name = full_of(composed(f.run.path_text, "."), f.drive).has_value();
   const std::string& at_fault = in_name ? f.name : f.run.path_text;
   const std::string_view field = in_name ? field_title(f.output) : "Path";
-  std::string said = line(std::string(field) + " " + typed(at_fault) + ": " + broken_rule(at_fault));
+  std::string said =
+      line(std::string(field) + " " + typed(at_fault) + ": " + broken_rule(at_fault));
   return said + (in_name ? names_to_type(f) : std::string());
 }
 
@@ -162,8 +163,8 @@ std::string missing_folder(const Facts& f) {
          at = full->find('\\', at + 1)) {
       const std::string folder = full->substr(0, at);
       if (f.drive.probe(folder) == file_not_found) {
-        return line("the folder " + typed(folder) + " is not there (Path: " +
-                    typed(f.run.path_text) + ")");
+        return line("the folder " + typed(folder) +
+                    " is not there (Path: " + typed(f.run.path_text) + ")");
       }
     }
   }
@@ -196,8 +197,7 @@ std::string same_file(const Facts& f) {
 }
 
 std::string locked(const Facts& f) {
-  return line(full_or_opened(f) +
-              " is locked by another program, or its disk is write-protected");
+  return line(full_or_opened(f) + " is locked by another program, or its disk is write-protected");
 }
 
 std::string not_allowed(const Facts& f) {
@@ -281,7 +281,8 @@ std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
 std::string arguments_note(std::span<const std::string_view> arguments) {
   if (arguments.empty()) return {};
   return line("tavrel reads no arguments (" + shown(arguments.front()) +
-              (arguments.size() > 1 ? " ..." : "") + " was not read); tavrel --help says how to use it");
+              (arguments.size() > 1 ? " ..." : "") +
+              " was not read); tavrel --help says how to use it");
 }
 
 }  // namespace tavrel

@@ -138,14 +138,13 @@ TEST_P(Hints, SayWhatWasLookedForAndWhatToType) {
   EXPECT_EQ(hint_for(ending, c.run, drive_c()), c.said);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Hints, ::testing::ValuesIn(hint_cases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* at = info.param.name; *at; ++at) {
-                             if (std::isalnum(static_cast<unsigned char>(*at))) name += *at;
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, Hints, ::testing::ValuesIn(hint_cases), [](const auto& info) {
+  std::string name;
+  for (const char* at = info.param.name; *at; ++at) {
+    if (std::isalnum(static_cast<unsigned char>(*at))) name += *at;
+  }
+  return name;
+});
 
 TEST(Hints, OnlyAFailureHasOne) {
   const RunRecord run{Step::source_open, "C:\\", "", ""};
@@ -161,13 +160,16 @@ TEST(UnreadKeysNote, CountsShowsTheFirstFewAndNamesACutOutput) {
   };
   const Case cases[] = {
       {{0, ""}, {Step::conversion, "C:\\", "a.csv", "b.txt"}, ""},
-      {{2, "\r\x1b"}, {Step::conversion, "C:\\", "a.csv", "b.txt"},
+      {{2, "\r\x1b"},
+       {Step::conversion, "C:\\", "a.csv", "b.txt"},
        "tavrel: 2 keys left unread: \\x0d\\x1b\n"},
-      {{20, "ed-export.tx"}, {Step::conversion, "C:\\", "a.csv", "final-tabbed"},
+      {{20, "ed-export.tx"},
+       {Step::conversion, "C:\\", "a.csv", "final-tabbed"},
        "tavrel: 20 keys left unread: ed-export.tx...\n"
        "tavrel: the Output File field holds 12 characters, so the name typed was cut: the output "
        "is C:\\FINAL-TA.BBE\n"},
-      {{1, "\r"}, {Step::conversion, "C:\\", "a.csv", "final-tabbed"},
+      {{1, "\r"},
+       {Step::conversion, "C:\\", "a.csv", "final-tabbed"},
        "tavrel: 1 key left unread: \\x0d\n"},
   };
   for (const auto& c : cases) {

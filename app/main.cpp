@@ -80,8 +80,8 @@ void say_after_run(RunState& state, const RunEnd& end,
   const DriveLook look = look_at(drive);
   std::string said = hint_for(end.ending, state.record, look);
   // A console that could not be set up gave the run no keys to count.
-  const bool started = end.ending.reason != Ending::Reason::failure ||
-                       end.ending.number < first_startup_error;
+  const bool started =
+      end.ending.reason != Ending::Reason::failure || end.ending.number < first_startup_error;
   if (started) {
     said += unread_keys_note(state.host->keys().unread_keys(shown_unread_keys), state.record, look);
   }

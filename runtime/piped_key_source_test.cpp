@@ -92,7 +92,8 @@ TEST(PipedKeySource, UnreadKeysAreCountedWithTheFirstFew) {
   EXPECT_EQ(keys.wait_key(), 'b');
   EXPECT_EQ(keys.wait_key(), '\r');
   const UnreadKeys unread = keys.unread_keys(3);
-  EXPECT_EQ(unread.count, 5U) << "the LF after the Enter read, and the one after the last CR, are no keys";
+  EXPECT_EQ(unread.count, 5U)
+      << "the LF after the Enter read, and the one after the last CR, are no keys";
   EXPECT_EQ(unread.first, "\x82xy");
   EXPECT_EQ(keys_of({}).unread_keys(3).count, 0U);
 }

@@ -31,8 +31,8 @@ std::string none_usable(const char* term, TerminfoEntry own) {
 }
 
 std::string drawn_as(std::string_view term, std::string_view family) {
-  return "tavrel: TERM=" + shown(term) + " has no terminfo entry here; drawn as " +
-         shown(family) + "\n";
+  return "tavrel: TERM=" + shown(term) + " has no terminfo entry here; drawn as " + shown(family) +
+         "\n";
 }
 
 }  // namespace

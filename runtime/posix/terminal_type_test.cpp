@@ -44,7 +44,8 @@ TEST(TerminalChoice, OwnEntryFirstThenTheFamilyWhereTheEntryIsMissing) {
     std::string note;
   };
   const std::string advice = " here; install it or set TERM=xterm-256color\n";
-  const std::string cannot_move = " is a terminal that cannot move the cursor; set TERM=xterm-256color\n";
+  const std::string cannot_move =
+      " is a terminal that cannot move the cursor; set TERM=xterm-256color\n";
   const Case cases[] = {
       {"xterm-256color", "xterm-256color", ""},
       {"xterm-ghostty", "xterm",
@@ -55,7 +56,8 @@ TEST(TerminalChoice, OwnEntryFirstThenTheFamilyWhereTheEntryIsMissing) {
       {"ghostty", std::nullopt, "tavrel: no terminfo entry for TERM=ghostty" + advice},
       {"wezterm-x", std::nullopt, "tavrel: no terminfo entry for TERM=wezterm-x" + advice},
       {"dumb", std::nullopt, "tavrel: TERM=dumb" + cannot_move},
-      {"x\x1b]0;t\x07-y", std::nullopt, "tavrel: no terminfo entry for TERM=x\\x1b]0;t\\x07-y" + advice},
+      {"x\x1b]0;t\x07-y", std::nullopt,
+       "tavrel: no terminfo entry for TERM=x\\x1b]0;t\\x07-y" + advice},
       {"", std::nullopt, "tavrel: TERM is empty; set TERM=xterm-256color\n"},
       {nullptr, std::nullopt, "tavrel: TERM is not set; set TERM=xterm-256color\n"},
   };

@@ -21,23 +21,17 @@ struct AfterRunCase {
 // The start folder of each case holds data.csv, customer.csv and
 // country-codes.csv.
 const AfterRunCase after_run_cases[] = {
-    {"a 12-character source name then Enter",
-     "\rcustomer.csv\rout.txt\r",
-     68,
+    {"a 12-character source name then Enter", "\rcustomer.csv\rout.txt\r", 68,
      "tavrel: the Output File field was left empty\n"
      "tavrel: a name of 12 characters ends its field by itself, so the Enter after it ended this "
      "one: type the next name right after it\n"
      "tavrel: 8 keys left unread: out.txt\\x0d\n"},
-    {"a long source name typed in full",
-     "\rcountry-codes.csv\r",
-     53,
+    {"a long source name typed in full", "\rcountry-codes.csv\r", 53,
      "tavrel: C:\\COUNTRY-.COD is not in C:\\ (the field takes 12 characters: country-code)\n"
      "tavrel: country-codes.csv is COUNTR~1.CSV: type that name (tavrel --names lists the names "
      "to type)\n"
      "tavrel: 6 keys left unread: s.csv\\x0d\n"},
-    {"a long output name, cut",
-     "\rdata.csv\rfinal-tabbed-export.txt\r",
-     0,
+    {"a long output name, cut", "\rdata.csv\rfinal-tabbed-export.txt\r", 0,
      "tavrel: 12 keys left unread: -export.txt\\x0d\n"
      "tavrel: the Output File field holds 12 characters, so the name typed was cut: the output "
      "is C:\\FINAL-TA.BBE\n"},

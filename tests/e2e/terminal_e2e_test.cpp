@@ -191,8 +191,7 @@ TEST_F(TavrelInTmux, ATermNoEntryCanDrawOnEndsWithOneLineSayingWhatToDo) {
        "tavrel: TERM=dumb is a terminal that cannot move the cursor; set TERM=xterm-256color\n"},
       {"TERM=", "tavrel: TERM is empty; set TERM=xterm-256color\n"},
       {"-u TERM", "tavrel: TERM is not set; set TERM=xterm-256color\n"},
-      {"TERM=\"$(printf 'x\\033[2Jy')\"",
-       "tavrel: no terminfo entry for TERM=x\\x1b[2Jy" + advice},
+      {"TERM=\"$(printf 'x\\033[2Jy')\"", "tavrel: no terminfo entry for TERM=x\\x1b[2Jy" + advice},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
