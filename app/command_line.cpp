@@ -1,12 +1,15 @@
 // The options' texts and the listing of 8.3 names.
 #include "app/command_line.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "runtime/cp437.hpp"
 #include "runtime/host_name.hpp"
 #include "runtime/host_texts.hpp"
-#include "runtime/utf8.hpp"
+#include "runtime/shown_text.hpp"
 
 namespace tavrel {
 namespace {
@@ -16,34 +19,14 @@ struct Named {
   Option option;
 };
 
-constexpr std::array<Named, 3> options{{
+constexpr std::array<Named, 5> options{{
     {"--help", Option::help},
+    {"-h", Option::help},
     {"--version", Option::version},
+    {"-V", Option::version},
     {"--names", Option::names},
 }};
 
-// Host names come from outside: a byte that is no UTF-8 character, a control
-// byte or a backslash is shown as an escape, so that a name can neither drive
-// the terminal nor pass for another.
-std::string shown(std::string_view host_name) {
-  std::string text;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(host_name.data());
-  for (std::size_t at = 0; at < host_name.size();) {
-    const Utf8Char read = read_utf8({bytes + at, host_name.size() - at});
-    const bool control = read.read == Utf8Read::character &&
-                         (read.ch < 0x20 || read.ch == 0x7F || (read.ch >= 0x80 && read.ch < 0xA0));
-    if (read.read != Utf8Read::character || control || read.ch == '\\') {
-      constexpr std::string_view hex = "0123456789abcdef";
-      text += bytes[at] == '\\' ? std::string("\\\\")
-                                : std::string{'\\', 'x', hex[bytes[at] >> 4], hex[bytes[at] & 0xF]};
-      ++at;
-      continue;
-    }
-    text.append(host_name.substr(at, read.length));
-    at += read.length;
-  }
-  return text;
-}
 
 std::string_view why_unreachable(Reach reach) {
   switch (reach) {
@@ -60,6 +43,19 @@ std::string_view why_unreachable(Reach reach) {
 constexpr std::size_t short_name_column = 13;
 constexpr std::string_view folder_mark = "<DIR>  ";
 constexpr std::string_view file_mark = "       ";
+constexpr std::string_view twelve_character_rule =
+    "A name of 12 characters fills its field, which then ends by itself: type the next name\n"
+    "right after it, with no Enter between (\\rCOUNTR~1.CSVout.txt\\r).\n";
+
+// As ls orders a folder: by the locale's collation, then by the bytes.
+std::vector<ShortEntry> in_host_name_order(std::span<const ShortEntry> entries) {
+  std::vector<ShortEntry> sorted(entries.begin(), entries.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const ShortEntry& a, const ShortEntry& b) {
+    const int collated = std::strcoll(a.host_name.c_str(), b.host_name.c_str());
+    return collated != 0 ? collated < 0 : a.host_name < b.host_name;
+  });
+  return sorted;
+}
 
 }  // namespace
 
@@ -79,7 +75,7 @@ std::string version_line() { return "tavrel " TAVREL_VERSION "\n"; }
 
 std::string names_listing(std::span<const ShortEntry> entries) {
   std::string listing;
-  for (const auto& entry : entries) {
+  for (const auto& entry : in_host_name_order(entries)) {
     // The 8.3 name is code page 437: shown as its host spelling, padded by
     // characters, not bytes.
     const std::string short_name = entry.short_name.empty() ? "-" : entry.short_name;
@@ -90,7 +86,7 @@ std::string names_listing(std::span<const ShortEntry> entries) {
     listing += why_unreachable(entry.reach);
     listing += '\n';
   }
-  return listing;
+  return listing + std::string(twelve_character_rule);
 }
 
 }  // namespace tavrel

@@ -8,16 +8,22 @@
 namespace tavrel {
 namespace {
 
-TEST(CommandLine, TheFirstOptionCountsAndAnythingElseIsIgnored) {
+TEST(CommandLine, TheFirstOptionCountsSpelledExactlyAndAnythingElseIsNoOption) {
   const std::pair<std::vector<std::string_view>, Option> cases[] = {
       {{}, Option::none},           {{"data.csv"}, Option::none},
-      {{"-h"}, Option::none},       {{"--HELP"}, Option::none},
+      {{"-h"}, Option::help},       {{"--HELP"}, Option::none},
+      {{"-H"}, Option::none},       {{"--he"}, Option::none},
+      {{"-v"}, Option::none},       {{"-V"}, Option::version},
+      {{"/?"}, Option::none},       {{"-hV"}, Option::none},
       {{"--help"}, Option::help},   {{"--version"}, Option::version},
       {{"--names"}, Option::names}, {{"x", "--names", "--help"}, Option::names},
   };
   for (const auto& [arguments, expected] : cases) {
     EXPECT_EQ(option_of(arguments), expected) << arguments.size();
   }
+  // The host's own spelling of help, where it has one.
+  const std::vector<std::string_view> slash{"/?"};
+  EXPECT_EQ(option_of(slash, "/?"), Option::help);
 }
 
 TEST(CommandLine, TheHostsHelpSwitchIsHelpWhereItHasOne) {
@@ -36,12 +42,16 @@ TEST(CommandLine, TheListingShowsEachEntryAndWhyNoNameReachesIt) {
       {"DATA.CSV", "data.csv", false, Reach::shadowed},
       {"", "bad\xe9\x1b[2J\\.csv", false, Reach::not_utf8},
   };
+  // In the C locale's order of the host names, as ls lists them there.
   EXPECT_EQ(names_listing(entries),
+            "-                   bad\\xe9\\x1b[2J\\\\.csv  (unreachable: the name is not UTF-8)\n"
             "CAF\u00e9.CSV            caf\u00e9.csv\n"
             "COUNTR~1.CSV        country-codes.csv\n"
-            "SAMPLES      <DIR>  samples\n"
             "DATA.CSV            data.csv  (unreachable: another file has this 8.3 name)\n"
-            "-                   bad\\xe9\\x1b[2J\\\\.csv  (unreachable: the name is not UTF-8)\n");
+            "SAMPLES      <DIR>  samples\n"
+            "A name of 12 characters fills its field, which then ends by itself: type the next "
+            "name\n"
+            "right after it, with no Enter between (\\rCOUNTR~1.CSVout.txt\\r).\n");
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 // every run in the one place that closes the files, reports and picks the exit
 // code. No exception gets past main.
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/hints.hpp"
 #include "app/main_program.hpp"
 #include "app/termination.hpp"
 #include "runtime/fatal.hpp"
@@ -30,12 +35,66 @@ struct RunState {
   Console console;
   FileTable files{HostFolder(".")};
   std::unique_ptr<RunHost> host = make_run_host();
+  RunRecord record;
 };
+
+// What the hints look at: drive C: as the backend gives it, opened again
+// after the run, only to list the start folder and to try names for reading.
+DriveLook look_at(const HostFolder& drive) {
+  DriveLook look;
+  look.current = drive.current_folders();
+  look.start_entries = [&drive]() -> std::optional<std::vector<FolderEntry>> {
+    std::optional<std::vector<FolderEntry>> entries;
+    const RunEnd end = run_to_end([&] {
+      entries = drive.entries();
+      end_program();
+    });
+    if (end.fault || end.ending.reason != Ending::Reason::normal_end) return std::nullopt;
+    return entries;
+  };
+  look.probe = [&drive](std::string_view full_name) -> ErrorNumber {
+    const RunEnd end = run_to_end([&] {
+      drive.open(full_name, FileMode::sequential_input);
+      end_program();
+    });
+    return end.fault ? ErrorNumber{0} : end.ending.number;
+  };
+  look.length = [&drive](std::string_view full_name) -> std::optional<std::int64_t> {
+    std::optional<std::int64_t> length;
+    run_to_end([&] {
+      const HostFile file = drive.open(full_name, FileMode::sequential_input);
+      const LengthResult got = length_of(drive, file.fd);
+      if (got.error == 0) length = got.bytes;
+      end_program();
+    });
+    return length;
+  };
+  return look;
+}
+
+// After the console is back: what the user can mend, the keys never read, and
+// the arguments that were not. A run ended by a signal says nothing more.
+void say_after_run(RunState& state, const RunEnd& end,
+                   std::span<const std::string_view> arguments) {
+  if (end.fault || end.ending.reason == Ending::Reason::signal) return;
+  const HostFolder drive(".");
+  const DriveLook look = look_at(drive);
+  std::string said = hint_for(end.ending, state.record, look);
+  // A console that could not be set up gave the run no keys to count.
+  const bool started =
+      end.ending.reason != Ending::Reason::failure || end.ending.number < first_startup_error;
+  if (started) {
+    said += unread_keys_note(state.host->keys().unread_keys(shown_unread_keys), state.record, look);
+  }
+  said += arguments_note(arguments);
+  if (!said.empty()) write_standard_error(said);
+}
 
 int run_closing_steps(RunState& state, const RunEnd& end) {
   Session session{state.console, state.files, state.host->keys(), state.host->display()};
   ClosingOutlets outlets;
   outlets.stdout_in_model = state.host->stdout_in_model();
+  outlets.report_on_screen = state.host->report_on_screen();
   outlets.key_prompt = state.host->key_prompt();
   outlets.hold_at_end = state.host->hold_at_end();
   outlets.close_prompt = host_texts().close_prompt;
@@ -56,14 +115,21 @@ int report_unclosed_run(RunState& state) {
   return 1;
 }
 
-int run(RunState& state) {
+int run(RunState& state, std::span<const std::string_view> arguments) {
   const RunEnd end = run_to_end([&state] {
     state.host->connect(state.console);
     Session session{state.console, state.files, state.host->keys(), state.host->display()};
-    main_program(session);
+    main_program(session, state.record);
   });
   try {
-    return run_closing_steps(state, end);
+    const int exit_code = run_closing_steps(state, end);
+    // The run has ended and its files are closed: a note that cannot be
+    // made (no memory for it) is left out, and the exit code stands.
+    try {
+      say_after_run(state, end, arguments);
+    } catch (const std::exception&) {
+    }
+    return exit_code;
   } catch (...) {
     return report_unclosed_run(state);
   }
@@ -71,6 +137,8 @@ int run(RunState& state) {
 
 // The start folder, as the 8.3 names that reach each entry.
 int list_names() {
+  // Only the order of names, so that the listing reads as ls would show it.
+  std::setlocale(LC_COLLATE, "");
   const RunEnd end = run_to_end([] {
     const auto entries = HostFolder(".").entries();
     write_standard_output(names_listing(short_names(entries)));
@@ -129,5 +197,5 @@ int main(int argc, char** argv) {
   if (!reserve) out_of_memory_at_start();
   RunState state;
   std::set_new_handler(give_back_the_reserve);
-  return run(state);
+  return run(state, arguments);
 }

@@ -25,38 +25,45 @@ void ask(Session& s, const screen::PlacedText& prompt, const screen::FieldColumn
   edit_field(s.console, s.keys, value, field.first, field.last, key);
 }
 
-// The separator always goes in, also after a path that ends in one: the name
-// rules keep the empty component that makes.
-std::string composed(const std::string& path_text, const std::string& name) {
-  return path_text + "\\" + name;
-}
-
 }  // namespace
 
-void main_program(Session& s) {
+void main_program(Session& s, RunRecord& record) {
+  using Step = RunRecord::Step;
   Console& con = s.console;
   clear_screen(con);
   draw_frame(con, 1, window_bottom, 1, screen_columns, frame_style::double_line);
   for (const auto& line : screen::opening_lines) write_at(con, line, true);
 
-  std::string path_text(screen::default_path);
-  std::string source_name;
-  std::string output_name;
+  std::string& path_text = record.path_text;
+  std::string& source_name = record.source_name;
+  std::string& output_name = record.output_name;
+  path_text = screen::default_path;
 
+  record.step = Step::path_field;
   ask(s, screen::path_prompt, screen::path_field, path_text);
+  record.step = Step::source_field;
   ask(s, screen::source_prompt, screen::name_field, source_name);
   // The source is opened before the output is asked for, so a missing source
   // stops the run before anything can be created.
+  record.step = Step::source_open;
   s.files.open_file(composed(path_text, source_name), source_file, FileMode::sequential_input);
+  record.step = Step::output_field;
   ask(s, screen::output_prompt, screen::name_field, output_name);
+  record.step = Step::output_open;
   s.files.open_file(composed(path_text, output_name), output_file, FileMode::sequential_output);
 
+  record.step = Step::conversion;
   write_at(con, screen::in_process, true);
   convert_stream(con, s.files, s.display);
 
   write_at(con, screen::thank_you, true);
   move_cursor(con, std::nullopt, screen::final_column);
   end_program();
+}
+
+void main_program(Session& s) {
+  RunRecord record;
+  main_program(s, record);
 }
 
 }  // namespace tavrel

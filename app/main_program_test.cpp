@@ -165,6 +165,28 @@ TEST(Termination, ReportAndKeyPromptStandBelowTheField) {
   EXPECT_EQ(folder.read("data.csv"), "abc");
 }
 
+// Standard output sent to a file beside a screen: the file gets the report,
+// the screen shows it too, and the prompt waits there alone.
+TEST(Termination, RedirectedOutputBesideAScreenGetsTheReportAndTheScreenShowsIt) {
+  TempFolder folder;
+  FlowRun run(folder, "\rnone.csv\r");
+  run.keys.add("k");
+  std::string written;
+  ClosingOutlets outlets;
+  outlets.report_on_screen = true;
+  outlets.key_prompt = true;
+  outlets.write_stdout = [&](std::string_view bytes) { written += bytes; };
+  EXPECT_EQ(terminate_run(run.session, run.ending, outlets), 53);
+  EXPECT_TRUE(std::regex_match(
+      written, std::regex("\r\nFile not found" + testing::report_location + "\r\n")))
+      << written;
+  EXPECT_TRUE(std::regex_search(picture_row(run.console, 10),
+                                std::regex("^File not found" + testing::report_location)))
+      << picture_row(run.console, 10);
+  EXPECT_EQ(picture_row(run.console, 12).substr(0, 31), "Hit any key to return to system");
+  EXPECT_EQ(run.keys.left(), 0u);
+}
+
 TEST(Termination, RedirectedOutputGetsTheReportAndThePictureStays) {
   TempFolder folder;
   FlowRun run(folder, "\rnone.csv\r", start_path);

@@ -48,8 +48,17 @@ void close_files(FileTable& files, Ending& ending) {
   }
 }
 
+// The report goes to standard output, and where a screen shows the model and
+// standard output is not that screen, into the model too, so that it is seen.
 void to_stdout(Session& s, const ClosingOutlets& outlets, std::string_view bytes) {
-  if (outlets.stdout_in_model) {
+  if (outlets.stdout_in_model || outlets.report_on_screen) teletype_write(s.console, bytes);
+  if (!outlets.stdout_in_model && outlets.write_stdout) outlets.write_stdout(bytes);
+}
+
+// The prompt is for the one who sees the screen: a file standard output goes
+// to holds the report alone.
+void to_screen(Session& s, const ClosingOutlets& outlets, std::string_view bytes) {
+  if (outlets.stdout_in_model || outlets.report_on_screen) {
     teletype_write(s.console, bytes);
   } else if (outlets.write_stdout) {
     outlets.write_stdout(bytes);
@@ -67,18 +76,19 @@ void wait_for_a_key(Session& s, Ending& ending) {
   }
 }
 
+// The key wait draws the model first.
 void key_prompt(Session& s, const ClosingOutlets& outlets, Ending& ending) {
-  to_stdout(s, outlets, crlf);
-  to_stdout(s, outlets, key_prompt_text());
+  to_screen(s, outlets, crlf);
+  to_screen(s, outlets, key_prompt_text());
   wait_for_a_key(s, ending);
-  to_stdout(s, outlets, crlf);
+  to_screen(s, outlets, crlf);
 }
 
 // A console that closes with the program would take the last picture with it:
 // it stays until a key, where the cursor stands (the row below the thank-you
 // line, or below a report).
 void hold_before_closing(Session& s, const ClosingOutlets& outlets, Ending& ending) {
-  to_stdout(s, outlets, outlets.close_prompt);
+  to_screen(s, outlets, outlets.close_prompt);
   wait_for_a_key(s, ending);
 }
 

@@ -17,7 +17,9 @@ struct ClosingOutlets {
   // Standard output is the terminal the model is shown on: the report goes into
   // the model, where the user sees it below the cursor's row.
   bool stdout_in_model = false;
-  // Standard input and output are both terminals: a failure waits for a key.
+  // A screen shows the model: a report written elsewhere goes into it as well.
+  bool report_on_screen = false;
+  // The user types on the screen that shows the model: a failure waits for a key there.
   bool key_prompt = false;
   // The console closes with the program: the end waits for a key, with
   // close_prompt said, unless a failure's key prompt already waited.

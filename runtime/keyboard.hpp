@@ -1,9 +1,19 @@
 // Where keys come from: the terminal, piped standard input, or a test's script.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "runtime/key_codes.hpp"
 
 namespace tavrel {
+
+// Keys that came and were never read: how many, and the first few as their
+// code page 437 bytes.
+struct UnreadKeys {
+  std::size_t count = 0;
+  std::string first;
+};
 
 class KeySource {
  public:
@@ -13,6 +23,13 @@ class KeySource {
   virtual KeyCode wait_key() = 0;
   // Throws away the keys already typed.
   virtual void discard_waiting() = 0;
+  // The keys that have come and were not read, as far as they are there
+  // without waiting; only piped keys are counted (a terminal's typed-ahead
+  // keys are thrown away at the end, unseen).
+  virtual UnreadKeys unread_keys(std::size_t first_few) {
+    static_cast<void>(first_few);
+    return {};
+  }
 };
 
 }  // namespace tavrel

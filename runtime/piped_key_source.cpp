@@ -13,11 +13,23 @@ PipedKeys::PipedKeys(std::unique_ptr<KeyPipe> pipe, std::function<void()> before
                      PipedText text)
     : pipe_(std::move(pipe)), before_wait_(std::move(before_wait)), text_(text) {}
 
+// A line end saved on Windows is CR LF: the pair is one Enter, as the CR alone
+// is, so that a keys file from either host types the same. A LF alone stays a
+// key of its own.
+PipedKey PipedKeys::take_from_buffer() {
+  PipedKey next = piped_key(std::span(buffer_).subspan(next_, filled_ - next_), text_, !at_end_);
+  next_ += next.taken;
+  if (next.taken > 0) {
+    const bool rest_of_enter = after_cr_ && next.key == KeyCode{'\n'};
+    after_cr_ = next.key == KeyCode{'\r'};
+    if (rest_of_enter) next.key.reset();
+  }
+  return next;
+}
+
 std::optional<KeyCode> PipedKeys::poll_key() {
   for (;;) {
-    const PipedKey next =
-        piped_key(std::span(buffer_).subspan(next_, filled_ - next_), text_, !at_end_);
-    next_ += next.taken;
+    const PipedKey next = take_from_buffer();
     if (next.key) return next.key;
     if (next.taken > 0) continue;  // a character code page 437 lacks: no key
     if (at_end_) end_keys_ran_out();
@@ -39,6 +51,22 @@ void PipedKeys::discard_waiting() {
   while (!at_end_ && pipe_->ready()) {
     fill();
     next_ = filled_;
+  }
+  after_cr_ = false;
+}
+
+// What is there now, and nothing waited for: a writer that keeps its end open
+// without writing has nothing more to count.
+UnreadKeys PipedKeys::unread_keys(std::size_t first_few) {
+  UnreadKeys unread;
+  for (;;) {
+    const PipedKey next = take_from_buffer();
+    if (next.key) {
+      ++unread.count;
+      if (unread.first.size() < first_few) unread.first += static_cast<char>(*next.key);
+    }
+    if (next.taken > 0) continue;
+    if (at_end_ || !pipe_->ready() || !fill()) return unread;
   }
 }
 

@@ -45,10 +45,14 @@ class PipedKeys final : public KeySource {
   // Only what has already arrived goes; an end of input found on the way is
   // kept for the next key request, which then ends the run.
   void discard_waiting() override;
+  UnreadKeys unread_keys(std::size_t first_few) override;
 
  private:
   // The next key if one is waiting; never waits.
   std::optional<KeyCode> poll_key();
+  // The key at the front of the buffer, taken out of it; taken 0 when the
+  // buffer holds no whole one yet.
+  PipedKey take_from_buffer();
   bool fill();
 
   std::unique_ptr<KeyPipe> pipe_;
@@ -58,6 +62,7 @@ class PipedKeys final : public KeySource {
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   bool at_end_ = false;
+  bool after_cr_ = false;  // the last key taken was CR: a LF now is the rest of its Enter
 };
 
 }  // namespace tavrel

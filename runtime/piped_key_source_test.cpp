@@ -68,6 +68,36 @@ TEST(PipedKeySource, KeysArriveWholeHoweverTheReadsCutThem) {
   }
 }
 
+TEST(PipedKeySource, CrLfIsOneEnterAndALfAloneStaysAKey) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::vector<KeyCode> keys;
+  };
+  const Case cases[] = {
+      {{"a\r\nb\r\n"}, {'a', '\r', 'b', '\r'}},
+      {{"a\r", "\nb"}, {'a', '\r', 'b'}},  // the pair cut between reads
+      {{"a\nb\n"}, {'a', '\n', 'b', '\n'}},
+      {{"\r\r\n\n"}, {'\r', '\r', '\n'}},  // only the LF right after a CR goes
+      {{"\n\r"}, {'\n', '\r'}},
+  };
+  for (const auto& c : cases) {
+    PipedKeys keys = keys_of(c.pieces);
+    EXPECT_EQ(all_keys(keys), c.keys) << c.pieces.front();
+  }
+}
+
+TEST(PipedKeySource, UnreadKeysAreCountedWithTheFirstFew) {
+  PipedKeys keys = keys_of({"ab\r\n", "\xC3\xA9xyz\r\n"});
+  EXPECT_EQ(keys.wait_key(), 'a');
+  EXPECT_EQ(keys.wait_key(), 'b');
+  EXPECT_EQ(keys.wait_key(), '\r');
+  const UnreadKeys unread = keys.unread_keys(3);
+  EXPECT_EQ(unread.count, 5U)
+      << "the LF after the Enter read, and the one after the last CR, are no keys";
+  EXPECT_EQ(unread.first, "\x82xy");
+  EXPECT_EQ(keys_of({}).unread_keys(3).count, 0U);
+}
+
 TEST(PipedKeySource, DiscardingDropsWhatCameAndKeepsTheEndForTheNextKey) {
   PipedKeys keys = keys_of({"ab", "cd", "ef"}, PipedText::bytes);
   EXPECT_EQ(keys.wait_key(), 'a');

@@ -27,6 +27,9 @@ class RunHost {
   // Whether standard output is the console the model is drawn on, so that what
   // is written there goes into the model.
   virtual bool stdout_in_model() const = 0;
+  // Whether a screen shows the model, so that a report is seen there also when
+  // standard output goes elsewhere.
+  virtual bool report_on_screen() const = 0;
   // Whether the user sees the model and types the keys, so that a report may
   // wait for a key.
   virtual bool key_prompt() const = 0;

@@ -30,9 +30,12 @@ class RunWiring final : public RunHost {
   }
 
   bool stdout_in_model() const override { return screen_ && stdout_is_console_; }
-  bool key_prompt() const override { return screen_ && stdin_is_console_ && stdout_is_console_; }
+  bool report_on_screen() const override { return screen_ != nullptr; }
+  // The prompt waits on the screen, wherever standard output goes: a user who
+  // sent it to a file still has to see what happened.
+  bool key_prompt() const override { return screen_ && stdin_is_console_; }
   bool hold_at_end() const override {
-    return key_prompt() && parts_->console_closes_with_the_program();
+    return key_prompt() && stdout_is_console_ && parts_->console_closes_with_the_program();
   }
 
   void restore(const Console& final_picture) override {

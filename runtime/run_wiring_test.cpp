@@ -143,7 +143,7 @@ const WiringCase wiring_cases[] = {
     {"OutputRedirected",
      {true, true, false, false, PipedText::bytes, ""},
      false,
-     false,
+     true,
      true,
      0,
      {"restore"}},
@@ -206,6 +206,7 @@ TEST_P(Wiring, GivesTheRunWhatTheHostHas) {
   EXPECT_EQ(host->stdout_in_model(), c.stdout_in_model);
   EXPECT_EQ(host->key_prompt(), c.key_prompt);
   EXPECT_EQ(host->hold_at_end(), c.hold_at_end);
+  EXPECT_EQ(host->report_on_screen(), c.host.has_screen);
   host->display().show(con);
   EXPECT_EQ(calls.shows, c.host.has_screen ? 1 : 0) << "the model is drawn on the screen only";
   const KeyCode piped_key = c.host.text == PipedText::utf8 ? 0x82 : 0xc3;
@@ -232,6 +233,7 @@ TEST(Wiring, AScreenThatCannotBeSetUpLeavesThePipedBytes) {
   EXPECT_THROW(run->connect(con), Ending);
   EXPECT_FALSE(run->stdout_in_model());
   EXPECT_FALSE(run->key_prompt());
+  EXPECT_FALSE(run->report_on_screen());
   EXPECT_EQ(run->keys().wait_key(), 0xc3);
   EXPECT_EQ(calls.shows, 0);
 }

@@ -1,17 +1,38 @@
 #include "runtime/posix/terminal_type.hpp"
 
+#include <algorithm>
+#include <array>
+
+#include "runtime/shown_text.hpp"
+
 namespace tavrel {
 namespace {
 
-std::string none_usable(std::string_view term) {
-  if (term.empty()) return "tavrel: TERM is not set; set TERM=xterm-256color\n";
-  return "tavrel: no usable terminfo entry for TERM=" + std::string(term) +
-         "; install it or set TERM=xterm-256color\n";
+constexpr std::string_view working_type = "xterm-256color";
+
+// The generic types terminfo has entries for that move no cursor: setupterm
+// refuses them as it refuses a missing entry, so they are known by name.
+constexpr std::array<std::string_view, 2> generic_types{"dumb", "unknown"};
+
+bool is_generic(std::string_view term) {
+  return std::find(generic_types.begin(), generic_types.end(), term) != generic_types.end();
+}
+
+// TERM comes from outside: its control bytes are shown escaped.
+std::string none_usable(const char* term, TerminfoEntry own) {
+  const std::string set = "set TERM=" + std::string(working_type) + "\n";
+  if (!term) return "tavrel: TERM is not set; " + set;
+  const std::string_view name(term);
+  if (name.empty()) return "tavrel: TERM is empty; " + set;
+  if (own == TerminfoEntry::cannot_draw || is_generic(name)) {
+    return "tavrel: TERM=" + shown(name) + " is a terminal that cannot move the cursor; " + set;
+  }
+  return "tavrel: no terminfo entry for TERM=" + shown(name) + " here; install it or " + set;
 }
 
 std::string drawn_as(std::string_view term, std::string_view family) {
-  return "tavrel: TERM=" + std::string(term) + " has no terminfo entry here; drawn as " +
-         std::string(family) + "\n";
+  return "tavrel: TERM=" + shown(term) + " has no terminfo entry here; drawn as " + shown(family) +
+         "\n";
 }
 
 }  // namespace
@@ -24,7 +45,7 @@ std::string_view terminal_family(std::string_view type) {
 
 TerminalChoice choose_terminal_type(const char* term, const TerminfoLookup& lookup) {
   const std::string_view name = term ? term : "";
-  if (name.empty()) return {std::nullopt, none_usable(name)};
+  if (name.empty()) return {std::nullopt, none_usable(term, TerminfoEntry::missing)};
   const TerminfoEntry own = lookup(std::string(name));
   if (own == TerminfoEntry::usable) return {std::string(name), {}};
   // A type that is there but cannot draw is that terminal: no family draws on it.
@@ -33,7 +54,7 @@ TerminalChoice choose_terminal_type(const char* term, const TerminfoLookup& look
       lookup(std::string(family)) == TerminfoEntry::usable) {
     return {std::string(family), drawn_as(name, family)};
   }
-  return {std::nullopt, none_usable(name)};
+  return {std::nullopt, none_usable(term, own)};
 }
 
 }  // namespace tavrel

@@ -43,18 +43,22 @@ TEST(TerminalChoice, OwnEntryFirstThenTheFamilyWhereTheEntryIsMissing) {
     std::optional<std::string> type;
     std::string note;
   };
-  const std::string advice = "; install it or set TERM=xterm-256color\n";
+  const std::string advice = " here; install it or set TERM=xterm-256color\n";
+  const std::string cannot_move =
+      " is a terminal that cannot move the cursor; set TERM=xterm-256color\n";
   const Case cases[] = {
       {"xterm-256color", "xterm-256color", ""},
       {"xterm-ghostty", "xterm",
        "tavrel: TERM=xterm-ghostty has no terminfo entry here; drawn as xterm\n"},
       {"screen-new-x", "screen",
        "tavrel: TERM=screen-new-x has no terminfo entry here; drawn as screen\n"},
-      {"printer-x", std::nullopt, "tavrel: no usable terminfo entry for TERM=printer-x" + advice},
-      {"ghostty", std::nullopt, "tavrel: no usable terminfo entry for TERM=ghostty" + advice},
-      {"wezterm-x", std::nullopt, "tavrel: no usable terminfo entry for TERM=wezterm-x" + advice},
-      {"dumb", std::nullopt, "tavrel: no usable terminfo entry for TERM=dumb" + advice},
-      {"", std::nullopt, "tavrel: TERM is not set; set TERM=xterm-256color\n"},
+      {"printer-x", std::nullopt, "tavrel: TERM=printer-x" + cannot_move},
+      {"ghostty", std::nullopt, "tavrel: no terminfo entry for TERM=ghostty" + advice},
+      {"wezterm-x", std::nullopt, "tavrel: no terminfo entry for TERM=wezterm-x" + advice},
+      {"dumb", std::nullopt, "tavrel: TERM=dumb" + cannot_move},
+      {"x\x1b]0;t\x07-y", std::nullopt,
+       "tavrel: no terminfo entry for TERM=x\\x1b]0;t\\x07-y" + advice},
+      {"", std::nullopt, "tavrel: TERM is empty; set TERM=xterm-256color\n"},
       {nullptr, std::nullopt, "tavrel: TERM is not set; set TERM=xterm-256color\n"},
   };
   for (const auto& c : cases) {

@@ -5,7 +5,7 @@ namespace tavrel {
 namespace {
 
 constexpr std::string_view help = R"(Usage: tavrel
-       tavrel --names | --help | --version
+       tavrel --names | --help | -h | --version | -V
 
 Turns a spreadsheet or database export into tab-delimited text: every comma
 becomes a TAB, every double quote is left out, every other byte passes as it
@@ -15,7 +15,7 @@ quoted field becomes a TAB too ("2,666" becomes 2<TAB>666).
 The program asks, full screen, for a Path (preset to C:\), a Source File and
 an Output File. Drive C: is the folder it was started in, and C:\ is that
 folder; nothing outside it can be reached. When standard input is not a
-terminal, each character of it is one key and CR is Enter:
+terminal, each character of it is one key and CR (or CR LF) is Enter:
     printf '\rdata.csv\rout.txt\r' | tavrel
 
 To leave before anything is written, end the Source File or the Output File
@@ -29,14 +29,20 @@ and the extension, each alias takes two characters and four hex digits of a
 hash of the name instead (CO3F9A~1.CSV). tavrel --names shows which name to
 type for each file of the current folder.
 
+A name of 12 characters (every alias such as COUNTR~1.CSV is one) fills its
+field, and the field ends by itself: type the next name right after it, with
+no Enter between, or that Enter ends the next field empty:
+    printf '\rCOUNTR~1.CSVout.txt\r' | tavrel
+
 Exit codes: 0 after the thank-you line; the error number after a failure
 report (53 "File not found", 61 "Disk full", ...); 1 when the keys run out or
 the terminal cannot be set up; 128 + n when ended by signal n.
 
 Options:
-  --names    list the current folder's entries with the 8.3 name of each
-  --help     show this text
-  --version  show the version
+  --names        list the current folder's entries with the 8.3 name of each
+  -h, --help     show this text
+  -V, --version  show the version
+Any other argument is not read: the program runs as without it, and says so.
 
 Manual: man tavrel (doc/tavrel.1 in the sources).
 )";

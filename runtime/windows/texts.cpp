@@ -7,7 +7,7 @@ namespace tavrel {
 namespace {
 
 constexpr std::string_view help = R"(Usage: tavrel.exe
-       tavrel.exe --names | --help | /? | --version
+       tavrel.exe --names | --help | -h | /? | --version | -V
 
 Turns a spreadsheet or database export into tab-delimited text: every comma
 becomes a TAB, every double quote is left out, every other byte passes as it
@@ -20,7 +20,7 @@ C:. A name without a drive is on the current drive, and a Path without a
 folder from the root starts at that drive's current folder: Path . is the
 folder the program was started in (type . then Del twice over the preset),
 an empty Path the current drive's root. When standard input is not the
-console, each character of it is one key and CR is Enter:
+console, each character of it is one key and CR (or CR LF) is Enter:
     type keys.txt | tavrel.exe
 
 To leave before anything is written, end the Source File or the Output File
@@ -32,15 +32,20 @@ the volume keeps for it (dir /x shows them), or where it keeps none by an
 alias made from it: country-codes.csv is COUNTR~1.CSV. tavrel.exe --names
 shows which name to type for each file of the current folder.
 
+A name of 12 characters (every alias such as COUNTR~1.CSV is one) fills its
+field, and the field ends by itself: type the next name right after it, with
+no Enter between, or that Enter ends the next field empty.
+
 Exit codes: 0 after the thank-you line; the error number after a failure
 report (53 "File not found", 61 "Disk full", ...); 1 when the keys run out or
 the console cannot be set up; 129 when the console is closed; 130 on
 Ctrl+Break.
 
 Options:
-  --names    list the current folder's entries with the 8.3 name of each
-  --help, /? show this text
-  --version  show the version
+  --names         list the current folder's entries with the 8.3 name of each
+  -h, --help, /?  show this text
+  -V, --version   show the version
+Any other argument is not read: the program runs as without it, and says so.
 
 Manual: README.txt, beside tavrel.exe in the package.
 )";

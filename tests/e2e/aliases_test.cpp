@@ -33,6 +33,7 @@ ChildResult with_arguments(const fs::path& folder, std::vector<std::string> argu
   ChildOptions o;
   o.folder = folder;
   o.arguments = std::move(arguments);
+  o.environment = {"LC_ALL=C"};  // --names in the order ls gives there
   return run_tavrel(o);
 }
 
@@ -128,18 +129,22 @@ TEST_F(Aliases, NamesListsTheStartFolderAsTheProgramSeesIt) {
   const auto r = with_arguments(folder.path(), {"--names"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
+  // By host name, as ls sorts them in the C locale.
   EXPECT_EQ(r.out,
-            "COUNTR~1.CSV        country-codes.csv\n"
             "DATA.CSV            Data.csv\n"
+            "-                   caf\\xe9.csv  (unreachable: the name is not UTF-8)\n"
+            "COUNTR~1.CSV        country-codes.csv\n"
             "DATA.CSV            data.csv  (unreachable: another file has this 8.3 name)\n"
             "DATAWI~1            dataWithComma\n"
             "LARGE-~1.CSV        large-dataset.csv\n"
             "MYEXPO~1     <DIR>  my exports\n"
             "_~1.TXT             \xE2\x82\xAC.txt\n"
-            "-                   caf\\xe9.csv  (unreachable: the name is not UTF-8)\n");
+            "A name of 12 characters fills its field, which then ends by itself: type the next "
+            "name\n"
+            "right after it, with no Enter between (\\rCOUNTR~1.CSVout.txt\\r).\n");
 }
 
-TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentIsIgnored) {
+TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentRunsAndIsSaidNotRead) {
   TempFolder folder;
   const auto help = with_arguments(folder.path(), {"--help"});
   EXPECT_EQ(help.exit_code, 0);
@@ -147,9 +152,14 @@ TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentIsIgnored) {
        {"Usage: tavrel", "--names", "COUNTR~1.CSV", "Exit codes", "man tavrel"}) {
     EXPECT_NE(help.out.find(told), std::string::npos) << told;
   }
-  const auto version = with_arguments(folder.path(), {"--version"});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "tavrel 4.0\n");
+  const auto short_help = with_arguments(folder.path(), {"-h"});
+  EXPECT_EQ(short_help.exit_code, 0);
+  EXPECT_EQ(short_help.out, help.out);
+  for (const char* spelling : {"--version", "-V"}) {
+    const auto version = with_arguments(folder.path(), {spelling});
+    EXPECT_EQ(version.exit_code, 0) << spelling;
+    EXPECT_EQ(version.out, "tavrel 4.00\n") << spelling;
+  }
 
   folder.write("data.csv", "a,b");
   ChildOptions o;
@@ -159,6 +169,9 @@ TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentIsIgnored) {
   const auto run = run_tavrel(o);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(folder.read("OUT.TXT"), "a\tb");
+  EXPECT_EQ(run.err,
+            "tavrel: tavrel reads no arguments (data.csv ... was not read); tavrel --help says how "
+            "to use it\n");
 }
 
 }  // namespace

@@ -66,8 +66,10 @@ class TavrelInTmux : public InTmux {
   }
 };
 
+// The hint after the run goes to a file here, so that the final picture keeps
+// its rows above the shell's line.
 TEST_F(TavrelInTmux, MissingSourceIsReportedAndTheTerminalComesBack) {
-  auto tmux = start(tavrel());
+  auto tmux = start(tavrel() + " 2>hint.txt");
   ASSERT_TRUE(wait_for_start_screen(*tmux));
   tmux->send_keys({"Enter"});
   tmux->send_text("missing.csv");
@@ -86,6 +88,32 @@ TEST_F(TavrelInTmux, MissingSourceIsReportedAndTheTerminalComesBack) {
   EXPECT_TRUE(starts_with(rows, 9, "║Source File:[missing.csv ]")) << format_rows(rows);
   EXPECT_TRUE(starts_with(rows, 10, "File not found")) << format_rows(rows);
   EXPECT_TRUE(starts_with(rows, 12, "Hit any key to return to system")) << format_rows(rows);
+  EXPECT_EQ(folder.read("hint.txt"),
+            "tavrel: C:\\MISSING.CSV is not in C:\\; tavrel --names lists the names to type\n");
+}
+
+// Standard output sent to a file: the report goes there, and the screen shows
+// it too, with the key prompt waiting for the key as on the terminal.
+TEST_F(TavrelInTmux, AReportToAFileIsSeenOnTheScreenWhereThePromptWaits) {
+  auto tmux = start(tavrel() + " >log 2>hint.txt");
+  ASSERT_TRUE(wait_for_start_screen(*tmux));
+  tmux->send_keys({"Enter"});
+  tmux->send_text("missing.csv");
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for_row(10, "File not found in module TAVREL4  at address"));
+  ASSERT_TRUE(tmux->wait_for_row(12, "Hit any key to return to system"));
+  EXPECT_EQ(tmux->exit_status(), std::nullopt) << "ended before the key";
+
+  tmux->send_keys({"x"});
+  EXPECT_EQ(tmux->wait_for_exit(), 53);
+  expect_restored(*tmux);
+  const std::string log = folder.read("log");
+  EXPECT_TRUE(log.starts_with("\r\nFile not found in module TAVREL4  at address ")) << log;
+  EXPECT_TRUE(log.ends_with("\r\n")) << log;
+  EXPECT_EQ(log.find("Hit any key"), std::string::npos) << "the prompt is for the screen: " << log;
+  EXPECT_EQ(log.size(), 2 + 54 + 2u) << log;
+  const ScreenRows rows = tmux->capture();
+  EXPECT_TRUE(starts_with(rows, 10, "File not found")) << format_rows(rows);
 }
 
 TEST_F(TavrelInTmux, AnEightyByTwentyFourTerminalShowsTheWholeFrame) {
@@ -146,20 +174,24 @@ TEST_F(TavrelInTmux, ATermWithoutAnEntryIsDrawnAsItsFamilyAndSaysSo) {
   EXPECT_EQ(tmux->wait_for_exit(), 53);
   expect_restored(*tmux);
   EXPECT_EQ(folder.read("note.txt"),
-            "tavrel: TERM=xterm-ghostty has no terminfo entry here; drawn as xterm\n");
+            "tavrel: TERM=xterm-ghostty has no terminfo entry here; drawn as xterm\n"
+            "tavrel: C:\\MISSING.CSV is not in C:\\; tavrel --names lists the names to type\n");
 }
 
 TEST_F(TavrelInTmux, ATermNoEntryCanDrawOnEndsWithOneLineSayingWhatToDo) {
-  const std::string advice = "; install it or set TERM=xterm-256color\n";
+  const std::string advice = " here; install it or set TERM=xterm-256color\n";
   struct Case {
     const char* setting;
     std::string note;
   };
   const Case cases[] = {
-      {"TERM=ghostty", "tavrel: no usable terminfo entry for TERM=ghostty" + advice},
-      {"TERM=nosuch-ghostty", "tavrel: no usable terminfo entry for TERM=nosuch-ghostty" + advice},
-      {"TERM=dumb", "tavrel: no usable terminfo entry for TERM=dumb" + advice},
+      {"TERM=ghostty", "tavrel: no terminfo entry for TERM=ghostty" + advice},
+      {"TERM=nosuch-ghostty", "tavrel: no terminfo entry for TERM=nosuch-ghostty" + advice},
+      {"TERM=dumb",
+       "tavrel: TERM=dumb is a terminal that cannot move the cursor; set TERM=xterm-256color\n"},
+      {"TERM=", "tavrel: TERM is empty; set TERM=xterm-256color\n"},
       {"-u TERM", "tavrel: TERM is not set; set TERM=xterm-256color\n"},
+      {"TERM=\"$(printf 'x\\033[2Jy')\"", "tavrel: no terminfo entry for TERM=x\\x1b[2Jy" + advice},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);

@@ -219,11 +219,37 @@ keys_typed_during_a_run_are_not_left_to_cmd() {
   [ -z "$why" ]
 }
 
+# Standard output sent to a file: the report goes there and is shown on the
+# console too, where the key prompt waits for a key.
+report_to_a_file_is_seen_on_the_console() {
+  rm -f "$root/log"
+  pane 25 "$wine_env $wine_run $tavrel >log; echo \$? >status; exec sleep 600"
+  wait_row 8 '║Path:       [C:\' || return 1
+  keys -l "$win"
+  keys Enter
+  keys -l missing.csv
+  keys Enter
+  wait_row 10 'File not found in module TAVREL4  at address' || return 1
+  wait_row 12 'Hit any key to return to system' || return 1
+  sleep 0.5
+  if [ -s "$root/status" ]; then
+    why="ended before the key"
+    return 1
+  fi
+  keys x
+  wait_status || return 1
+  [ "$(cat "$root/status")" = 53 ] || { why="exit $(cat "$root/status")"; return 1; }
+  grep -q "^File not found in module TAVREL4  at address" "$root/log" ||
+    { why="the log lacks the report"; return 1; }
+  ! grep -q "Hit any key" "$root/log" || { why="the prompt went to the log"; return 1; }
+}
+
 passed=0
 failed=0
 for case in alt_with_keys_other_than_letters prompt_below_a_picture_that_fills_the_console \
   final_picture_in_a_console_of_60_by_20 path_dot_is_the_start_folder \
-  options_in_cmd_at_code_page_437 keys_typed_during_a_run_are_not_left_to_cmd; do
+  options_in_cmd_at_code_page_437 keys_typed_during_a_run_are_not_left_to_cmd \
+  report_to_a_file_is_seen_on_the_console; do
   printf 'a,b\r\n' >"$root/data.csv"
   why=
   if "$case" && [ -z "$why" ]; then

@@ -86,10 +86,34 @@ windows_help() {
 }
 timeout 20 "$wine_run" "$tavrel" --help >help
 check "--help exits 0 and says what holds on Windows" '[ $? = 0 ] && windows_help help'
-timeout 20 "$wine_run" "$tavrel" '/?' >help.switch
-check "/? is --help" '[ $? = 0 ] && cmp -s help help.switch'
-timeout 20 "$wine_run" "$tavrel" --version >version
-check "--version prints the version line" '[ $? = 0 ] && grep -q "^tavrel 4.0"$'"'"'\r$'"'"' version'
+for spelling in -h '/?'; do
+  timeout 20 "$wine_run" "$tavrel" "$spelling" >short_help
+  check "$spelling is --help" '[ $? = 0 ] && cmp -s help short_help'
+done
+for spelling in --version -V; do
+  timeout 20 "$wine_run" "$tavrel" "$spelling" >version
+  check "$spelling prints the version line" '[ $? = 0 ] && grep -q "^tavrel 4.00"$'"'"'\r$'"'"' version'
+done
+
+# What is said after a run, with piped keys.
+printf 'a,b\r\n' >data.csv
+# The keys, then the program's arguments.
+run_keys() {
+  local keys=$1
+  shift
+  printf '%s' "$keys" | timeout 20 "$wine_run" "$tavrel" "$@" >out 2>err
+}
+run_keys "$win"$'\r\ndata.csv\r\nout.txt\r\n'
+check "CR LF keys convert" '[ $? = 0 ] && cmp -s OUT.TXT <(printf "a\tb\r\n") && [ ! -s err ]'
+rm -f OUT.TXT
+run_keys "$win"$'\r'"$source_alias"$'\rout.txt\r'
+check "an Enter after a 12-character name: the hint" \
+  '[ $? = 68 ] && grep -q "ends its field by itself" err && grep -q "8 keys left unread" err'
+run_keys "$win"$'\rcountry-codes.csv\r'
+check "a long name typed in full: the 8.3 name to type" \
+  '[ $? = 53 ] && grep -q "country-codes.csv is $source_alias" err'
+run_keys "$win"$'\rnone.csv\r' data.csv
+check "an argument is not read, and said so" '[ $? = 53 ] && grep -q "reads no arguments" err'
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

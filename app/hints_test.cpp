@@ -1,0 +1,194 @@
+// The hints after a run, as a table: what was typed, how the run ended, what
+// drive C: holds, and the lines said.
+#include "app/hints.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tavrel {
+namespace {
+
+using Step = RunRecord::Step;
+
+// The start folder holds a long name, a name with a refused byte, an 8.3 name
+// and a folder; C:\SAMPLES is there, C:\SAMPLES\OLD is not.
+DriveLook drive_c() {
+  DriveLook look;
+  look.start_entries = [] {
+    return std::optional<std::vector<FolderEntry>>{{
+        {"country-codes.csv", false},
+        {"country-names.csv", false},
+        {"a+b.csv", false},
+        {"data.csv", false},
+        {"samples", true},
+    }};
+  };
+  look.probe = [](std::string_view full) -> ErrorNumber {
+    const std::map<std::string_view, ErrorNumber> there{{"C:\\SAMPLES", device_unavailable}};
+    const auto it = there.find(full);
+    return it == there.end() ? ErrorNumber{file_not_found} : it->second;
+  };
+  look.length = [](std::string_view full) -> std::optional<std::int64_t> {
+    if (full == "C:\\OUT.TXT") return 4096;
+    return std::nullopt;
+  };
+  return look;
+}
+
+struct HintCase {
+  const char* name;
+  ErrorNumber number;
+  RunRecord run;
+  std::string said;
+};
+
+const HintCase hint_cases[] = {
+    {"a long name cut by its field",
+     file_not_found,
+     {Step::source_open, "C:\\", "country-code", ""},
+     "tavrel: C:\\COUNTRY-.COD is not in C:\\ (the field takes 12 characters: country-code)\n"
+     "tavrel: country-codes.csv is CO54AE~1.CSV: type that name (tavrel --names lists the names "
+     "to type)\n"},
+    {"the start of a host name",
+     file_not_found,
+     {Step::source_open, "C:\\", "country", ""},
+     "tavrel: C:\\COUNTRY is not in C:\\\n"
+     "tavrel: country-codes.csv is CO54AE~1.CSV, country-names.csv is CO9F1F~1.CSV: type that "
+     "name (tavrel --names lists the names to type)\n"},
+    {"no name begins so, in another folder",
+     file_not_found,
+     {Step::source_open, "C:\\SAMPLES", "none.csv", ""},
+     "tavrel: C:\\SAMPLES\\NONE.CSV is not in C:\\SAMPLES; tavrel --names lists the names to "
+     "type\n"},
+    {"a refused character, and the alias",
+     bad_file_name,
+     {Step::source_open, "C:\\", "a+b.csv", ""},
+     "tavrel: Source File a+b.csv: the character + is in no name (nor are \"+,:;<=>[]|*? and "
+     "control characters)\n"
+     "tavrel: a+b.csv is A_B~1.CSV: type that name\n"},
+    {"a control byte is escaped",
+     bad_file_name,
+     {Step::output_open, "C:\\", "a.csv", "d\x1b[2J.txt"},
+     "tavrel: Output File d\\x1b[2J.txt: the character \\x1b is in no name (nor are "
+     "\"+,:;<=>[]|*? and control characters)\n"},
+    {"a second dot",
+     bad_file_name,
+     {Step::source_open, "C:\\", "a.b.csv", ""},
+     "tavrel: Source File a.b.csv: a.b.csv has a second dot: a name is 8 characters, a dot and "
+     "3\n"},
+    {"a leading dot in the path",
+     bad_file_name,
+     {Step::source_open, "C:\\.git", "x.csv", ""},
+     "tavrel: Path C:\\.git: .git begins with a dot\n"},
+    {"above the root",
+     bad_file_name,
+     {Step::source_open, "C:\\..", "x.csv", ""},
+     "tavrel: Path C:\\..: .. goes above the root of the drive\n"},
+    {"the missing folder",
+     path_not_found,
+     {Step::output_open, "C:\\SAMPLES\\OLD\\2024", "x.csv", "out.txt"},
+     "tavrel: the folder C:\\SAMPLES\\OLD is not there (Path: C:\\SAMPLES\\OLD\\2024)\n"},
+    {"an output left empty after a full source name",
+     device_unavailable,
+     {Step::output_open, "C:\\", "customer.csv", ""},
+     "tavrel: the Output File field was left empty\n"
+     "tavrel: a name of 12 characters ends its field by itself, so the Enter after it ended "
+     "this one: type the next name right after it\n"},
+    {"a source left empty",
+     device_unavailable,
+     {Step::source_open, "C:\\", "", ""},
+     "tavrel: the Source File field was left empty\n"},
+    {"a folder named as a file",
+     device_unavailable,
+     {Step::source_open, "C:\\", "samples", ""},
+     "tavrel: C:\\SAMPLES is no file: a folder, a device or a pipe is not opened\n"},
+    {"the output is the source",
+     file_already_open,
+     {Step::output_open, "C:\\", "data.csv", "DATA.CSV"},
+     "tavrel: the output C:\\DATA.CSV is the source by another road (a spelling, an alias or a "
+     "link): type another output name\n"},
+    {"a locked output",
+     permission_denied,
+     {Step::output_open, "C:\\", "data.csv", "out.txt"},
+     "tavrel: C:\\OUT.TXT is locked by another program, or its disk is write-protected\n"},
+    {"a read-only source",
+     path_file_access_error,
+     {Step::source_open, "C:\\", "data.csv", ""},
+     "tavrel: C:\\DATA.CSV is read-only, not allowed to this user, or reached by a link that "
+     "leads out of drive C:\n"},
+    {"a full disk, and what was kept",
+     disk_full,
+     {Step::conversion, "C:\\", "data.csv", "out.txt"},
+     "tavrel: the disk that holds C:\\OUT.TXT is full; 4096 bytes of the output were kept\n"},
+    {"a full folder",
+     too_many_files,
+     {Step::output_open, "C:\\", "data.csv", "new.txt"},
+     "tavrel: the folder C:\\ (or its disk) has no room for C:\\NEW.TXT, or too many files are "
+     "open\n"},
+    {"nothing to mend: an I/O error", device_io_error, {Step::conversion, "C:\\", "a", "b"}, ""},
+    {"no hint at another step", file_not_found, {Step::conversion, "C:\\", "a", "b"}, ""},
+};
+
+class Hints : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(Hints, SayWhatWasLookedForAndWhatToType) {
+  const HintCase& c = GetParam();
+  const Ending ending{Ending::Reason::failure, c.number, {}, 0};
+  EXPECT_EQ(hint_for(ending, c.run, drive_c()), c.said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Hints, ::testing::ValuesIn(hint_cases), [](const auto& info) {
+  std::string name;
+  for (const char* at = info.param.name; *at; ++at) {
+    if (std::isalnum(static_cast<unsigned char>(*at))) name += *at;
+  }
+  return name;
+});
+
+TEST(Hints, OnlyAFailureHasOne) {
+  const RunRecord run{Step::source_open, "C:\\", "", ""};
+  EXPECT_EQ(hint_for(Ending{Ending::Reason::normal_end, 0, {}, 0}, run, drive_c()), "");
+  EXPECT_EQ(hint_for(Ending{Ending::Reason::keys_ran_out, 0, {}, 0}, run, drive_c()), "");
+}
+
+TEST(UnreadKeysNote, CountsShowsTheFirstFewAndNamesACutOutput) {
+  struct Case {
+    UnreadKeys unread;
+    RunRecord run;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{0, ""}, {Step::conversion, "C:\\", "a.csv", "b.txt"}, ""},
+      {{2, "\r\x1b"},
+       {Step::conversion, "C:\\", "a.csv", "b.txt"},
+       "tavrel: 2 keys left unread: \\x0d\\x1b\n"},
+      {{20, "ed-export.tx"},
+       {Step::conversion, "C:\\", "a.csv", "final-tabbed"},
+       "tavrel: 20 keys left unread: ed-export.tx...\n"
+       "tavrel: the Output File field holds 12 characters, so the name typed was cut: the output "
+       "is C:\\FINAL-TA.BBE\n"},
+      {{1, "\r"},
+       {Step::conversion, "C:\\", "a.csv", "final-tabbed"},
+       "tavrel: 1 key left unread: \\x0d\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unread_keys_note(c.unread, c.run, drive_c()), c.said) << c.unread.first;
+  }
+}
+
+TEST(ArgumentsNote, OneLineForArgumentsNotRead) {
+  const std::vector<std::string_view> none;
+  const std::vector<std::string_view> two{"data.csv", "-x"};
+  const std::vector<std::string_view> control{"\x1b]0;x"};
+  EXPECT_EQ(arguments_note(none), "");
+  EXPECT_EQ(arguments_note(two),
+            "tavrel: tavrel reads no arguments (data.csv ... was not read); tavrel --help says "
+            "how to use it\n");
+  EXPECT_EQ(arguments_note(control),
+            "tavrel: tavrel reads no arguments (\\x1b]0;x was not read); tavrel --help says how "
+            "to use it\n");
+}
+
+}  // namespace
+}  // namespace tavrel
