@@ -27,7 +27,6 @@ constexpr std::array<Named, 5> options{{
     {"--names", Option::names},
 }};
 
-
 std::string_view why_unreachable(Reach reach) {
   switch (reach) {
     case Reach::own_name:
