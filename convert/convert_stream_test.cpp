@@ -221,7 +221,7 @@ TEST(ConvertStream, SourcesWithAUtf16Mark) {
     const auto units = [big](const std::string& text) { return utf16_of(text, big).substr(2); };
     const std::vector<Case> per_order = {
         {"export line", utf16_of("\"a,b\",c\r\n", big), mark + units("a\tb\tc\r\n")},
-        {"1Ah unit", utf16_of("a,\x1A" "b", big), mark + units("a\t")},
+        {"1Ah unit", utf16_of("a,\x1A\x62", big), mark + units("a\t")},
         {"1Ah byte inside a character", mark + e_caron + units(","), mark + e_caron + units("\t")},
         {"mark only", mark, mark},
         {"odd length", mark + units("a,") + ",", mark + units("a\t") + ","},
@@ -229,13 +229,14 @@ TEST(ConvertStream, SourcesWithAUtf16Mark) {
         {"1Ah unit first in the second block", mark + units(plain(b / 2 - 1)) + units("\x1A,"), ""},
         {"1Ah byte inside a character first in the second block",
          mark + units(plain(b / 2 - 1)) + e_caron + units(",\"x"), ""},
-        {"1Ah unit at the end of the second block", mark + units(plain(b - 2)) + units("\x1A,"), ""},
+        {"1Ah unit at the end of the second block", mark + units(plain(b - 2)) + units("\x1A,"),
+         ""},
         {"quotes across the edge", mark + units(plain(b / 2 - 2) + "\"\"\"" + plain(9)), ""},
     };
     for (const Case& c : per_order) cases.push_back({c.name + in_order, c.source, c.output});
   }
   const Case bytes[] = {
-      {"UTF-8 mark", "\xEF\xBB\xBF" "a,\"b\"", "\xEF\xBB\xBF" "a\tb"},
+      {"UTF-8 mark", "\xEF\xBB\xBF\x61,\"b\"", "\xEF\xBB\xBF\x61\tb"},
       {"mark not first", "a\xFF\xFE,\0"s, "a\xFF\xFE\t\0"s},
       {"half a mark", "\xFF", "\xFF"},
       {"no mark: two FE bytes", "\xFE\xFE,\0"s, "\xFE\xFE\t\0"s},

@@ -220,7 +220,7 @@ TEST(UnitKernel, KnownSourcesInBothOrders) {
     bool stopped;
   };
   const Case cases[] = {
-      {"comma", "\xFF\xFE" "a\0,\0b\0"sv, "\xFF\xFE" "a\0\t\0b\0"sv, 8, false},
+      {"comma after the mark", "\xFF\xFE\x61\0,\0b\0"sv, "\xFF\xFE\x61\0\t\0b\0"sv, 8, false},
       {"quote", "\"\0x\0\"\0"sv, "x\0"sv, 6, false},
       {"doubled quote", "\"\0\"\0"sv, ""sv, 4, false},
       {"1Ah unit", "a\0\x1A\0,\0"sv, "a\0"sv, 2, true},
@@ -290,9 +290,8 @@ TEST(UnitKernel, EveryPatternOfQuotesInEightUnits) {
 
 TEST(UnitKernel, ASmallerOutputOnlyLimitsWhatIsTakenToWholeUnits) {
   for (const UnitOrder order : orders) {
-    const std::string source =
-        testing::utf16_of("a,\"b\",c,d\"e\"f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w,x,y,z,0,1,2,3",
-                          big(order));
+    const std::string source = testing::utf16_of(
+        "a,\"b\",c,d\"e\"f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w,x,y,z,0,1,2,3", big(order));
     for (const auto& kernel : usable_kernels()) {
       for (std::size_t room = 0; room <= source.size(); ++room) {
         const Outcome o = run_kernel(kernel, source, room, order);
@@ -341,8 +340,9 @@ TEST(UnitKernel, ConvertsInPlace) {
       for (const auto& kernel : usable_kernels()) {
         std::vector<std::uint8_t> bytes(source.begin(), source.end());
         const KernelResult r = kernel.run_units(bytes, bytes, order);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(r.written)),
-                  expected)
+        EXPECT_EQ(
+            std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(r.written)),
+            expected)
             << kernel.name << ", " << name_of(order) << ", " << length << " bytes";
       }
     }

@@ -11,8 +11,7 @@
 namespace tavrel {
 namespace {
 
-using TranslateUnits = std::size_t (*)(const std::uint8_t*, std::size_t, std::uint8_t*,
-                                       UnitOrder);
+using TranslateUnits = std::size_t (*)(const std::uint8_t*, std::size_t, std::uint8_t*, UnitOrder);
 
 // The whole units that both the input and the room hold, in bytes.
 std::size_t unit_room(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
@@ -24,7 +23,8 @@ std::size_t end_mark_unit(const std::uint8_t* in, std::size_t n, UnitOrder order
   // The 1Ah of a 001A unit is its first byte in little-endian order, its second in big-endian.
   const std::size_t mark_half = order == UnitOrder::little_endian ? 0 : 1;
   for (std::size_t from = 0; from < n;) {
-    const auto* found = static_cast<const std::uint8_t*>(std::memchr(in + from, end_mark, n - from));
+    const auto* found =
+        static_cast<const std::uint8_t*>(std::memchr(in + from, end_mark, n - from));
     if (found == nullptr) return n;
     const auto at = static_cast<std::size_t>(found - in);
     if ((at & 1) == mark_half && in[at ^ 1] == 0) return at & ~std::size_t{1};
@@ -60,9 +60,8 @@ KernelResult convert_units_avx2(std::span<const std::uint8_t> in, std::span<std:
                                 UnitOrder order) {
   const std::size_t room = unit_room(in, out);
   const Stretch bulk = translate_units_avx2(in.data(), room, out.data(), order);
-  const KernelResult rest = units_up_to_end_mark(in.first(room).subspan(bulk.taken),
-                                                 out.subspan(bulk.written), order,
-                                                 translate_units_scalar);
+  const KernelResult rest = units_up_to_end_mark(
+      in.first(room).subspan(bulk.taken), out.subspan(bulk.written), order, translate_units_scalar);
   return {bulk.taken + rest.taken, bulk.written + rest.written, rest.stopped_at_1Ah};
 }
 

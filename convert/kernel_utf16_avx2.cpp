@@ -60,9 +60,9 @@ __attribute__((target("avx2,popcnt"))) inline std::size_t pack32(__m256i units, 
       _mm256_movemask_epi8(_mm256_packs_epi16(quote_at, _mm256_setzero_si256())));
   const unsigned lower = bits & 0xFF;
   const unsigned upper = bits >> 16 & 0xFF;
-  const __m256i order = _mm256_set_m128i(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(keep_units[upper].data())),
-      _mm_load_si128(reinterpret_cast<const __m128i*>(keep_units[lower].data())));
+  const __m256i order =
+      _mm256_set_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(keep_units[upper].data())),
+                       _mm_load_si128(reinterpret_cast<const __m128i*>(keep_units[lower].data())));
   const __m256i packed = _mm256_shuffle_epi8(units, order);
   const std::size_t upper_at = lane - unit * static_cast<std::size_t>(__builtin_popcount(lower));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));

@@ -57,7 +57,8 @@ std::size_t translate_branchless(const UnitValues& v, const std::uint8_t* in, st
 }  // namespace
 
 UnitValues unit_values(UnitOrder order) {
-  const bool native = (order == UnitOrder::little_endian) == (std::endian::native == std::endian::little);
+  const bool native =
+      (order == UnitOrder::little_endian) == (std::endian::native == std::endian::little);
   const auto as_loaded = [native](std::uint16_t value) { return native ? value : swapped(value); };
   return {as_loaded(comma), as_loaded(tab), as_loaded(double_quote), as_loaded(end_mark)};
 }

@@ -17,8 +17,8 @@
 
 namespace {
 
-using tavrel::fuzz::broken;
 using tavrel::UnitOrder;
+using tavrel::fuzz::broken;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string_view text_of(const Bytes& bytes) {
@@ -78,7 +78,7 @@ struct Call {
   tavrel::KernelResult result;
 
   [[noreturn]] void breaks(std::string_view rule) const {
-    const std::string as = !order                             ? ""
+    const std::string as = !order                            ? ""
                            : *order == UnitOrder::big_endian ? " (UTF-16 big-endian)"
                                                              : " (UTF-16 little-endian)";
     const std::string where =
@@ -160,8 +160,8 @@ Bytes in_blocks(const tavrel::KernelChoice& kernel, const Bytes& source, Cut cut
     } else {
       in = Bytes(from, from + static_cast<std::ptrdiff_t>(n));
     }
-    const Call call{kernel, order, cut, in, out,
-                    order ? kernel.run_units(in, out, *order) : kernel.run(in, out)};
+    const Call call{kernel, order, cut,
+                    in,     out,   order ? kernel.run_units(in, out, *order) : kernel.run(in, out)};
     if (order) {
       check_unit_call(call);
     } else {
@@ -208,13 +208,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Cut unit_cut = for_units(cut);
         const Bytes got_units = in_blocks(kernel, source, unit_cut, orders[o]);
         if (got_units != expected_units[o])
-          broken("the blocks together give the unit rule's output",
-                 {{"kernel", kernel.name},
-                  {"order", o == 0 ? "little-endian" : "big-endian"},
-                  {"cut", std::to_string(unit_cut.block) + " into " + std::to_string(unit_cut.room)},
-                  {"source", text_of(source)},
-                  {"got", text_of(got_units)},
-                  {"expected", text_of(expected_units[o])}});
+          broken(
+              "the blocks together give the unit rule's output",
+              {{"kernel", kernel.name},
+               {"order", o == 0 ? "little-endian" : "big-endian"},
+               {"cut", std::to_string(unit_cut.block) + " into " + std::to_string(unit_cut.room)},
+               {"source", text_of(source)},
+               {"got", text_of(got_units)},
+               {"expected", text_of(expected_units[o])}});
       }
     }
   }

@@ -91,7 +91,10 @@ inline std::string random_utf16_source(std::mt19937_64& rng, std::size_t length,
   std::string source;
   while (source.size() < length) {
     const int p = pick(rng);
-    unsigned unit = p < 20 ? 0x2C : p < 35 ? 0x22 : p < 55 ? lookalikes[any_unit(rng) % 12] : any_unit(rng);
+    unsigned unit = p < 20   ? 0x2C
+                    : p < 35 ? 0x22
+                    : p < 55 ? lookalikes[any_unit(rng) % 12]
+                             : any_unit(rng);
     if (unit == 0x1A) unit = 0x2C;
     source += static_cast<char>(big_endian ? unit >> 8 : unit & 0xFF);
     source += static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);

@@ -44,7 +44,7 @@ TEST(Script, ConvertsAUtf16SourceInEitherOrder) {
   using namespace std::string_literals;
   const Case cases[] = {
       {"little-endian", "\xFF\xFE\"\0a\0,\0b\0\"\0,\0\x1A\x01\r\0\n\0\x1A\0x\0"s,
-       "\xFF\xFE" "a\0\t\0b\0\t\0\x1A\x01\r\0\n\0"s},
+       "\xFF\xFE\x61\0\t\0b\0\t\0\x1A\x01\r\0\n\0"s},
       {"big-endian", "\xFE\xFF\0\"\0a\0,\0b\0\"\0,\x01\x1A\0\r\0\n\0\x1A\0x"s,
        "\xFE\xFF\0a\0\t\0b\0\t\x01\x1A\0\r\0\n"s},
   };
