@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t unit = 2;
 constexpr std::size_t step = 64;  // bytes: 32 units
-constexpr std::size_t step_units = step / unit;
 constexpr std::size_t chunk = 4 * step;
 
 #define TAVREL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))

@@ -33,9 +33,12 @@ std::uint16_t translated(const UnitValues& v, std::uint16_t value) {
 }
 
 bool holds_quote(const UnitValues& v, const std::uint8_t* in) {
-  bool any = false;
-  for (std::size_t i = 0; i < run_length; i += unit) any |= load(in + i) == v.quote;
-  return any;
+  // An OR of whole units rather than of flags: that is what vectorises.
+  std::uint16_t any = 0;
+  for (std::size_t i = 0; i < run_length; i += unit) {
+    any |= static_cast<std::uint16_t>(load(in + i) == v.quote);
+  }
+  return any != 0;
 }
 
 void translate_run(const UnitValues& v, const std::uint8_t* in, std::uint8_t* out) {
