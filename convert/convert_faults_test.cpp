@@ -166,6 +166,36 @@ TEST(TwoFaults, TheFirstIsTheOneReported) {
   EXPECT_GT(second_faults_met, 0) << "no second fault was ever met";
 }
 
+// A short read (a third of what was asked) ends a block at an odd place: in a
+// UTF-16 source it cuts a unit in two, here a quote after the first read and
+// the 001A unit after the second, whichever read comes short. Each is put
+// together from both blocks.
+TEST(ShortRead, CutsAUnitOfAUtf16SourceInTwo) {
+  const std::size_t first_cut = block_size / 3;  // odd: a third of the first full read
+  const std::size_t second_cut = block_size + first_cut;
+  std::string text = export_text().substr(0, 3 * block_size / 4);
+  text[(first_cut - 3) / 2] = '"';  // the unit that starts a byte before the cut
+  text[(second_cut - 3) / 2] = '\x1A';
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    const std::string source = testing::utf16_of(text, big);
+    const std::string converted = testing::converted_by_reference(source);
+    ASSERT_LT(converted.size(), second_cut);
+    const FaultySystemCalls clean(0, Fault::eio);
+    ASSERT_TRUE(run(clean, BlockWriting::in_line, source).output == converted);
+    int short_reads = 0;
+    for (int at = 1; at <= clean.calls_made(); ++at) {
+      const FaultySystemCalls faulty(at, Fault::short_read);
+      const Outcome o = run(faulty, BlockWriting::in_line, source);
+      if (faulty.struck() != CallKind::read) continue;
+      ++short_reads;
+      EXPECT_EQ(o.exit_code, 0) << o.report;
+      EXPECT_TRUE(o.output == converted) << "short read at call " << at;
+    }
+    EXPECT_GE(short_reads, 2);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWaysOfWriting, FaultAtEveryCall,
                          ::testing::Values(BlockWriting::in_line, BlockWriting::overlapped),
                          [](const auto& info) {

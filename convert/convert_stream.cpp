@@ -5,6 +5,8 @@
 #include "convert/convert_stream.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "convert/kernel.hpp"
@@ -41,6 +43,62 @@ std::uint64_t convert_input_block(FileTable& files) {
   return taken;
 }
 
+// A source that starts with a UTF-16 byte-order mark is converted by code unit
+// in its order; every other one by the byte rule. A regular file's first read
+// brings its first two bytes together.
+std::optional<UnitOrder> unit_order_of_source(FileTable& files) {
+  const auto in = files.input_block(source_file);
+  if (in.size() < 2) return std::nullopt;
+  if (in[0] == 0xFF && in[1] == 0xFE) return UnitOrder::little_endian;
+  if (in[0] == 0xFE && in[1] == 0xFF) return UnitOrder::big_endian;
+  return std::nullopt;
+}
+
+// The byte a block ends with when a unit is cut by the block's end: it makes
+// one unit with the first byte of the next block, or it is the source's last
+// byte, which passes unchanged.
+std::uint64_t convert_split_unit(FileTable& files, UnitOrder order, bool& ended) {
+  std::array<std::uint8_t, 2> unit{files.input_block(source_file)[0], 0};
+  files.consume(source_file, 1);
+  const auto next = files.input_block(source_file);
+  if (next.empty()) {
+    files.write_file_text(output_file, std::string_view(reinterpret_cast<char*>(unit.data()), 1));
+    return 1;
+  }
+  unit[1] = next[0];
+  files.consume(source_file, 1);
+  std::array<std::uint8_t, 2> converted{};
+  const KernelResult done = convert_units(unit, converted, order);
+  files.write_file_text(output_file,
+                        std::string_view(reinterpret_cast<char*>(converted.data()), done.written));
+  ended = done.stopped_at_1Ah;
+  return done.taken;
+}
+
+// One input block of a UTF-16 source, as convert_input_block does for bytes.
+// The 001A unit that ends the source is noted here: the file table's own end
+// is at a 1Ah byte, which in such a source may be half of another unit.
+std::uint64_t convert_input_units(FileTable& files, UnitOrder order, bool& ended) {
+  auto in = files.input_block(source_file);
+  std::uint64_t taken = 0;
+  // The room always holds whole units: only the last odd byte of a source is
+  // written alone, and nothing comes after it.
+  while (in.size() >= 2) {
+    const auto out = files.output_room(output_file);
+    const KernelResult done = convert_units(in.first(std::min(in.size(), out.size())), out, order);
+    files.consume(source_file, done.taken);
+    files.commit(output_file, done.written);
+    taken += done.taken;
+    in = in.subspan(done.taken);
+    if (done.stopped_at_1Ah) {
+      ended = true;
+      return taken;
+    }
+  }
+  if (in.size() == 1) taken += convert_split_unit(files, order, ended);
+  return taken;
+}
+
 void show_closing(Console& con) {
   move_cursor(con, progress_row, closing_column);
   write_text(con, closing_text, true);
@@ -55,9 +113,20 @@ void show_progress(Console& con, int percent) {
 }
 
 void convert_stream(Console& con, FileTable& files, Display& display) {
+  const std::optional<UnitOrder> order = unit_order_of_source(files);
+  bool ended_at_unit = false;  // a UTF-16 source ended in front of its 001A unit
+  const auto at_end = [&] {
+    return order ? ended_at_unit || files.input_block(source_file).empty()
+                 : files.file_at_end(source_file);
+  };
   std::uint64_t count = 0;
-  while (!files.file_at_end(source_file)) {
-    count += convert_input_block(files);
+  while (!at_end()) {
+    const std::uint64_t taken =
+        order ? convert_input_units(files, *order, ended_at_unit) : convert_input_block(files);
+    // A UTF-16 block can start with the 001A unit; then nothing was taken and
+    // the percentage already stands.
+    if (taken == 0) continue;
+    count += taken;
     show_progress(con, percentage(count, files.file_length(source_file)));
     display.tick(con);
     check_interruptions();

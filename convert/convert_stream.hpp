@@ -14,8 +14,9 @@ namespace tavrel {
 inline constexpr int source_file = 1;
 inline constexpr int output_file = 2;
 
-// Copies file 1 to file 2 by the byte rule, shows the progress, writes the
-// closing " 100%" text and closes all files. The cursor ends at the start of
+// Copies file 1 to file 2 by the byte rule, or by UTF-16 code unit where the
+// source starts with a byte-order mark, shows the progress (by bytes either
+// way), writes the closing " 100%" text and closes all files. The cursor ends at the start of
 // row 13. A failing file operation ends the run and does not come back.
 void convert_stream(Console& con, FileTable& files, Display& display);
 

@@ -28,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::converted_by_reference;
 using testing::random_source;
+using testing::random_utf16_source;
+using testing::utf16_of;
 
 constexpr int row = 12;
 
@@ -74,8 +76,17 @@ std::string progress_row(int percent) { return padded(" % Completed" + percentag
 const std::string closed_after_progress = padded(" % Completed  100%");
 const std::string closed_without_progress = padded(std::string(14, ' ') + "100%");
 
+// Up to the first 1Ah byte, or for a source with a UTF-16 mark the first 001A unit.
 std::size_t bytes_taken(std::string_view source) {
-  return std::min(source.find('\x1A'), source.size());
+  const bool little_endian = source.starts_with("\xFF\xFE");
+  if (!little_endian && !source.starts_with("\xFE\xFF")) {
+    return std::min(source.find('\x1A'), source.size());
+  }
+  const std::string_view end_unit(little_endian ? "\x1A\0" : "\0\x1A", 2);
+  for (std::size_t at = 0; at + 1 < source.size(); at += 2) {
+    if (source.substr(at, 2) == end_unit) return at;
+  }
+  return source.size();
 }
 
 // Everything a run leaves besides the output: row 12 and the cursor as the
@@ -189,6 +200,70 @@ TEST(ConvertStream, RandomSourcesMatchTheByteRule) {
                                [](const std::string& a, const std::string& b) {
                                  return std::stoi(a.substr(12)) < std::stoi(b.substr(12));
                                }));
+  }
+}
+
+// By code unit in either order, the mark included; every other source by bytes.
+TEST(ConvertStream, SourcesWithAUtf16Mark) {
+  using namespace std::string_literals;
+  const std::size_t b = block_size;
+  struct Case {
+    std::string name;
+    std::string source;
+    std::string output;  // empty: the reference's
+  };
+  std::vector<Case> cases;
+  for (const bool big : {false, true}) {
+    const std::string mark = big ? "\xFE\xFF" : "\xFF\xFE";
+    const std::string in_order = big ? " big-endian" : " little-endian";
+    // U+011A in the source's order: its 1Ah byte is no end.
+    const std::string e_caron = big ? "\x01\x1A" : "\x1A\x01";
+    const auto units = [big](const std::string& text) { return utf16_of(text, big).substr(2); };
+    const std::vector<Case> per_order = {
+        {"export line", utf16_of("\"a,b\",c\r\n", big), mark + units("a\tb\tc\r\n")},
+        {"1Ah unit", utf16_of("a,\x1A\x62", big), mark + units("a\t")},
+        {"1Ah byte inside a character", mark + e_caron + units(","), mark + e_caron + units("\t")},
+        {"mark only", mark, mark},
+        {"odd length", mark + units("a,") + ",", mark + units("a\t") + ","},
+        {"mark and a 1Ah byte", mark + "\x1A", mark + "\x1A"},
+        {"1Ah unit first in the second block", mark + units(plain(b / 2 - 1)) + units("\x1A,"), ""},
+        {"1Ah byte inside a character first in the second block",
+         mark + units(plain(b / 2 - 1)) + e_caron + units(",\"x"), ""},
+        {"1Ah unit at the end of the second block", mark + units(plain(b - 2)) + units("\x1A,"),
+         ""},
+        {"quotes across the edge", mark + units(plain(b / 2 - 2) + "\"\"\"" + plain(9)), ""},
+    };
+    for (const Case& c : per_order) cases.push_back({c.name + in_order, c.source, c.output});
+  }
+  const Case bytes[] = {
+      {"UTF-8 mark", "\xEF\xBB\xBF\x61,\"b\"", "\xEF\xBB\xBF\x61\tb"},
+      {"mark not first", "a\xFF\xFE,\0"s, "a\xFF\xFE\t\0"s},
+      {"half a mark", "\xFF", "\xFF"},
+      {"no mark: two FE bytes", "\xFE\xFE,\0"s, "\xFE\xFE\t\0"s},
+  };
+  cases.insert(cases.end(), std::begin(bytes), std::end(bytes));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Converted run = convert(c.source);
+    const std::string expected = c.output.empty() ? converted_by_reference(c.source) : c.output;
+    EXPECT_EQ(run.output.size(), expected.size());
+    EXPECT_TRUE(run.output == expected);
+    expect_finished_run(run, c.source);
+  }
+}
+
+TEST(ConvertStream, RandomUtf16SourcesMatchTheUnitRule) {
+  std::mt19937_64 rng(8);
+  for (int round = 0; round < 4; ++round) {
+    const bool big = round % 2 == 1;
+    const auto length = std::uniform_int_distribution<std::size_t>(0, 3 * block_size + 17)(rng);
+    const std::string source =
+        (big ? "\xFE\xFF" : "\xFF\xFE") + random_utf16_source(rng, length, big);
+    SCOPED_TRACE("source of " + std::to_string(source.size()) + " bytes, round " +
+                 std::to_string(round));
+    const Converted run = convert(source);
+    ASSERT_TRUE(run.output == converted_by_reference(source));
+    expect_finished_run(run, source);
   }
 }
 

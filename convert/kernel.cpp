@@ -43,13 +43,18 @@ KernelResult convert_block_avx512(std::span<const std::uint8_t> in, std::span<st
   return kernel_parts::translate_avx512(in.data(), std::min(in.size(), out.size()), out.data());
 }
 
+// Each version converts bytes and UTF-16 units alike, so that one choice of
+// the CPU's best serves both kinds of source.
 std::vector<KernelChoice> find_usable_kernels() {
-  std::vector<KernelChoice> kernels{{"scalar", convert_block_scalar},
-                                    {"portable", convert_block_portable}};
+  std::vector<KernelChoice> kernels{
+      {"scalar", convert_block_scalar, convert_units_scalar},
+      {"portable", convert_block_portable, kernel_parts::convert_units_portable}};
   const CpuSupport& cpu = cpu_support();
-  if (kernel_parts::avx2_built() && cpu.avx2) kernels.push_back({"avx2", convert_block_avx2});
+  if (kernel_parts::avx2_built() && cpu.avx2) {
+    kernels.push_back({"avx2", convert_block_avx2, kernel_parts::convert_units_avx2});
+  }
   if (kernel_parts::avx512_built() && cpu.avx512_vbmi2) {
-    kernels.push_back({"avx512", convert_block_avx512});
+    kernels.push_back({"avx512", convert_block_avx512, kernel_parts::convert_units_avx512});
   }
   return kernels;
 }
@@ -68,6 +73,12 @@ std::span<const KernelChoice> usable_kernels() {
 KernelResult convert_block(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   static const Kernel fastest = usable_kernels().back().run;
   return fastest(in, out);
+}
+
+KernelResult convert_units(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                           UnitOrder order) {
+  static const UnitKernel fastest = usable_kernels().back().run_units;
+  return fastest(in, out, order);
 }
 
 }  // namespace tavrel

@@ -1,7 +1,8 @@
 // The conversion kernel: one pass over a span of source bytes that turns commas
 // into TABs, leaves out double quotes and keeps every other byte, stopping in
-// front of the first 1Ah, where the source ends. Pure functions over spans, so
-// each version can be tested and timed on its own.
+// front of the first 1Ah, where the source ends; and the same rule by 16-bit
+// code unit for a source that starts with a UTF-16 byte-order mark. Pure
+// functions over spans, so each version can be tested and timed on its own.
 #pragma once
 
 #include <cstddef>
@@ -31,9 +32,27 @@ using Kernel = KernelResult (*)(std::span<const std::uint8_t> in, std::span<std:
 // The byte rule as plainly as it can be written: the reference for the others.
 KernelResult convert_block_scalar(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
 
+// The two byte orders of a UTF-16 source, as its mark gives them: FF FE is
+// little-endian, FE FF big-endian.
+enum class UnitOrder { little_endian, big_endian };
+
+// The rule by code unit: 002C becomes 0009, 0022 is left out, every other unit
+// passes, and the source ends in front of the first 001A unit; a 1Ah byte that
+// is half of another unit is no end. Counts are in bytes and always even: only
+// whole units of the input and of the room are taken, so a last odd byte is
+// left for the caller. The output may be the input itself (out.data() ==
+// in.data()), since no unit is stored before it has been read.
+using UnitKernel = KernelResult (*)(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                                    UnitOrder order);
+
+KernelResult convert_units_scalar(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                                  UnitOrder order);
+
+// One version of the kernel, for bytes and for units alike.
 struct KernelChoice {
   std::string_view name;
   Kernel run;
+  UnitKernel run_units;
 };
 
 // The kernels this machine can run, the reference first and the fastest last:
@@ -44,5 +63,7 @@ std::span<const KernelChoice> usable_kernels();
 
 // The fastest usable kernel.
 KernelResult convert_block(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+KernelResult convert_units(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                           UnitOrder order);
 
 }  // namespace tavrel

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "convert/kernel.hpp"
 
@@ -33,5 +34,35 @@ KernelResult translate_avx512(const std::uint8_t* in, std::size_t n, std::uint8_
 
 // Whether this build has the AVX-512 VBMI2 translation (x86-64 code).
 bool avx512_built();
+
+// The UTF-16 versions, in kernel_utf16*.cpp. Each translation takes n bytes of
+// whole units (n even) that hold no 001A, as the byte ones do.
+
+// The units that matter as a 16-bit load on this machine reads them from a
+// source in the given order.
+struct UnitValues {
+  std::uint16_t comma;
+  std::uint16_t tab;
+  std::uint16_t quote;
+  std::uint16_t mark;
+};
+UnitValues unit_values(UnitOrder order);
+
+std::size_t translate_units_scalar(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                   UnitOrder order);
+std::size_t translate_units_portable(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                     UnitOrder order);
+Stretch translate_units_avx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                             UnitOrder order);
+KernelResult translate_units_avx512(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                    UnitOrder order);
+
+// The kernels over them, for the list in kernel.cpp.
+KernelResult convert_units_portable(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                                    UnitOrder order);
+KernelResult convert_units_avx2(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                                UnitOrder order);
+KernelResult convert_units_avx512(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                                  UnitOrder order);
 
 }  // namespace tavrel::kernel_parts

@@ -13,6 +13,7 @@ Turns a spreadsheet or database export into tab-delimited text: every comma
 becomes a TAB, every double quote is left out, every other byte passes as it
 is, and the source ends at its end or at its first 1Ah byte. A comma inside a
 quoted field becomes a TAB too ("2,666" becomes 2<TAB>666).
+A UTF-16 source (first bytes FF FE or FE FF) is converted so by 16-bit unit.
 
 The program asks, full screen, for a Path (preset to C:\), a Source File and
 an Output File. Drive letters are the real drives: C:\ is the root of drive

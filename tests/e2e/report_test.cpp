@@ -33,6 +33,31 @@ TEST(Script, ConvertsAndExitsZero) {
   EXPECT_EQ(folder.read("data.csv"), source_bytes);
 }
 
+// What a Windows tool writes as "Unicode": converted by code unit, the mark
+// kept, and a character whose low byte is 1Ah (U+011A) no end.
+TEST(Script, ConvertsAUtf16SourceInEitherOrder) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string converted;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"little-endian", "\xFF\xFE\"\0a\0,\0b\0\"\0,\0\x1A\x01\r\0\n\0\x1A\0x\0"s,
+       "\xFF\xFE\x61\0\t\0b\0\t\0\x1A\x01\r\0\n\0"s},
+      {"big-endian", "\xFE\xFF\0\"\0a\0,\0b\0\"\0,\x01\x1A\0\r\0\n\0\x1A\0x"s,
+       "\xFE\xFF\0a\0\t\0b\0\t\x01\x1A\0\r\0\n"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.write("data.csv", c.source);
+    const auto result = run_in(folder, "\rdata.csv\rout.txt\r");
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(folder.read("OUT.TXT"), c.converted);
+  }
+}
+
 TEST(Script, EmptiedPathNamesTheStartFolderRoot) {
   TempFolder folder;
   folder.write("DATA.CSV", source_bytes);

@@ -30,6 +30,9 @@ old_output() { printf old >OUT.TXT; }
 long_old_output() { head -c 100000 /dev/zero | tr '\0' z >OUT.TXT; }
 in_folder() { mkdir IN && cp data.csv IN/DATA.CSV; }
 sub_folder() { mkdir SUB; }
+# UTF-16 in either order: a quote, a comma, U+011A (whose 1Ah byte is no end), the 001A unit, more.
+utf16_le_source() { printf '\xff\xfe"\0a\0,\0\x1a\x01\x1a\0x\0' >LE.CSV; }
+utf16_be_source() { printf '\xfe\xff\0"\0a\0,\x01\x1a\0\x1a\0x' >BE.CSV; }
 
 # A Windows program holds a file open until its input ends: $1 how, $2 the name.
 holder=
@@ -80,6 +83,8 @@ cases=(
   'read_only_attribute|read_only_attribute|%s\rdata.csv\rout.txt\r|75|Path/File access error|old'
   'output_held_unshared|output_held|%s\rdata.csv\rout.txt\r|70|Permission denied|old'
   'source_held_for_writing|source_written|%s\rdata.csv\rout.txt\r|70|Permission denied|none'
+  'utf16_little_endian|utf16_le_source|%s\rle.csv\rout.txt\r|0||\xff\xfea\x00\t\x00\x1a\x01'
+  'utf16_big_endian|utf16_be_source|%s\rbe.csv\rout.txt\r|0||\xfe\xff\x00a\x00\t\x01\x1a'
   'code_page_437_output|-|%s\rdata.csv\rr\x82sum\x82.txt\r|0||none'
   'code_page_437_source|accented_source|%s\rcaf\x82.csv\rout.txt\r|0||x\t\xc3\xa9'
   'keys_run_out|old_output|%s\rdata.csv\rout.txt|1||old'
