@@ -76,7 +76,9 @@ struct FileTable::State {
   HostFolder drive_c;
   BlockWriting writing;
   bool overlap_writes;  // outputs longer than a block get a writer thread
-  std::array<std::optional<OpenFile>, highest_number + 1> files;  // [0] is never used
+  // [0] is never used. Slots of pointers: the table is made at start, and slots
+  // holding whole files would be 40 KiB of memory to clear there.
+  std::array<std::unique_ptr<OpenFile>, highest_number + 1> files;
 
   State(HostFolder drive, BlockWriting writing)
       : drive_c(std::move(drive)),
@@ -244,7 +246,7 @@ FileTable::FileTable(HostFolder drive_c, BlockWriting writing)
 FileTable::~FileTable() = default;
 
 bool FileTable::is_open(int number) const {
-  return valid_number(number) && state_->files[number].has_value();
+  return valid_number(number) && state_->files[number] != nullptr;
 }
 
 void FileTable::open_file(std::string_view name, int number, FileMode mode) {
@@ -268,13 +270,13 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   const auto buffering = state_->buffering_for(mode, host.fd);
   std::unique_ptr<std::uint8_t[]> buffer = new_buffer(buffering.capacity);
   if (!buffer) raise_error(out_of_memory);
-  state_->files[number] = OpenFile{mode,
+  state_->files[number] = std::make_unique<OpenFile>(OpenFile{mode,
                                    std::move(host.fd),
                                    std::move(full),
                                    host.identity,
                                    std::move(buffer),
                                    buffering.capacity,
-                                   buffering.length};
+                                   buffering.length});
   if (output) {
     state_->files[number]->cut_pending = !host.created;
     state_->start_writer(number, !host.created, buffering.overlapped);
