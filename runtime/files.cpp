@@ -340,6 +340,29 @@ void FileTable::commit(int number, std::size_t count) {
   file.held += count;
 }
 
+// The output never overtakes the input: it writes no more than it has read.
+std::span<std::uint8_t> FileTable::input_block_in_place(int input, int output) {
+  OpenFile& in = state_->opened(input, FileMode::sequential_input);
+  const OpenFile& out = state_->opened(output, FileMode::sequential_output);
+  if (in.next == in.held) state_->refill(input, in);
+  if (in.next != 0 || out.held != 0 || out.writer->overlapped()) return {};
+  return {in.buffer.get(), in.held};
+}
+
+void FileTable::commit_in_place(int input, int output, std::size_t taken, std::size_t written) {
+  OpenFile& in = state_->opened(input, FileMode::sequential_input);
+  OpenFile& out = state_->opened(output, FileMode::sequential_output);
+  if (in.next != 0 || out.held != 0 || out.writer->overlapped() || taken > in.held ||
+      written > taken) {
+    raise_error(illegal_function_call);
+  }
+  if (taken < in.held) in.end_flag = true;
+  std::swap(in.buffer, out.buffer);
+  std::swap(in.capacity, out.capacity);
+  out.held = written;
+  in.held = 0;
+}
+
 std::int64_t FileTable::file_length(int number) {
   OpenFile& file = state_->opened(number);
   if (file.mode == FileMode::sequential_output) state_->write_out(number, file);
