@@ -231,12 +231,20 @@ std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
                                           std::string_view component) {
   const std::string spelled = host_spelling(component);
   std::optional<std::string> best;
+  bool volume_aliases = false;
   for (const auto& entry : entries) {
     const std::string& name = entry.host_name;
     if (name == spelled) return name;
     if (matches_ignoring_case(name, spelled) && (!best || name < *best)) best = name;
+    volume_aliases = volume_aliases || !entry.volume_alias.empty();
   }
   if (best) return best;
+  // Every alias computed here holds a tilde: a name without one is no alias,
+  // and the 8.3 names of a big folder are not worked out for it. A volume's
+  // own short names may be spelled otherwise.
+  if (component.find(alias_tail.front()) == std::string_view::npos && !volume_aliases) {
+    return std::nullopt;
+  }
   const auto assigned = assign(entries);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (assigned[i].reach == Reach::alias && assigned[i].short_name == component) {
