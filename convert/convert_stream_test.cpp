@@ -177,10 +177,8 @@ TEST(ConvertStream, SourcesAndTheirOutputs) {
 }
 
 // A short source is converted where it was read, in one buffer sized to it in
-// whole pages: the sizes at and around the page edges of that buffer, and a
-// source that grows after it was opened (within its buffer, past it, past a
-// block), which its buffer then no longer holds.
-TEST(ConvertStream, ShortSourcesAtTheEdgesOfTheirBufferAndSourcesThatGrow) {
+// whole pages: the sizes at and around the page edges of that buffer.
+TEST(ConvertStream, ShortSourcesAtTheEdgesOfTheirBuffer) {
   std::mt19937_64 rng(5);
   for (const std::size_t length : {1u, 4095u, 4096u, 4097u, 8191u, 65536u}) {
     SCOPED_TRACE("source of " + std::to_string(length) + " bytes");
@@ -189,6 +187,13 @@ TEST(ConvertStream, ShortSourcesAtTheEdgesOfTheirBufferAndSourcesThatGrow) {
     ASSERT_TRUE(run.output == converted_by_reference(source));
     expect_finished_run(run, source);
   }
+}
+
+// A source that grows after it was opened (within its buffer, past it, past a
+// block), which its buffer then no longer holds, or that ends at a 1Ah in the
+// first block and then grows. Windows lets nobody write to an open source.
+TEST(ConvertStream, SourcesThatGrowAfterTheirOpen) {
+  std::mt19937_64 rng(6);
   struct Growth {
     std::size_t at_open;
     std::size_t added;
@@ -208,6 +213,7 @@ TEST(ConvertStream, ShortSourcesAtTheEdgesOfTheirBufferAndSourcesThatGrow) {
     {
       std::ofstream more(folder.path() / "SRC.CSV", std::ios::binary | std::ios::app);
       more << source.substr(g.at_open);
+      ASSERT_TRUE(more.good());
     }
     Console con;
     RecordingDisplay display;
