@@ -199,8 +199,9 @@ TEST(ConvertStream, SourcesThatGrowAfterTheirOpen) {
     std::size_t added;
     std::size_t mark_at = std::string::npos;  // a 1Ah there, and nowhere else
   };
-  const Growth growths[] = {{100, 50},  {4000, 200},         {4096, 5000},       {5000, block_size},
-                            {block_size - 1, 2}, {100, 5000, 50}, {100, 5000, 4095}};
+  const Growth growths[] = {{100, 50},          {4000, 200},         {4096, 5000},
+                            {5000, block_size}, {block_size - 1, 2}, {100, 5000, 50},
+                            {100, 5000, 4095}};
   for (const auto& g : growths) {
     SCOPED_TRACE(std::to_string(g.at_open) + " bytes and " + std::to_string(g.added) + " more");
     std::string source = random_source(rng, g.at_open + g.added);

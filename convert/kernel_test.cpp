@@ -160,15 +160,17 @@ TEST(Kernel, InPlaceMatchesTheByteRule) {
     for (const std::string& source : sources) {
       for (std::size_t offset = 0; offset < 3; ++offset) {
         std::vector<std::uint8_t> bytes(offset + source.size() + guard_length, guard_byte);
-        std::copy(source.begin(), source.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy(source.begin(), source.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(offset));
         const auto block = std::span(bytes).subspan(offset, source.size());
         const KernelResult result = kernel.run(block, block);
         const std::string expected = converted_by_reference(source);
         const std::size_t end = std::min(source.find('\x1A'), source.size());
         ASSERT_EQ(result, (KernelResult{end, expected.size(), end < source.size()}))
             << kernel.name << ", source of " << source.size();
-        ASSERT_EQ(std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(result.written)),
-                  expected)
+        ASSERT_EQ(
+            std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(result.written)),
+            expected)
             << kernel.name << ", source of " << source.size();
         ASSERT_EQ(std::string(block.begin() + static_cast<std::ptrdiff_t>(end), block.end()),
                   source.substr(end))

@@ -270,13 +270,9 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   const auto buffering = state_->buffering_for(mode, host.fd);
   std::unique_ptr<std::uint8_t[]> buffer = new_buffer(buffering.capacity);
   if (!buffer) raise_error(out_of_memory);
-  state_->files[number] = std::make_unique<OpenFile>(OpenFile{mode,
-                                   std::move(host.fd),
-                                   std::move(full),
-                                   host.identity,
-                                   std::move(buffer),
-                                   buffering.capacity,
-                                   buffering.length});
+  state_->files[number] =
+      std::make_unique<OpenFile>(OpenFile{mode, std::move(host.fd), std::move(full), host.identity,
+                                          std::move(buffer), buffering.capacity, buffering.length});
   if (output) {
     state_->files[number]->cut_pending = !host.created;
     state_->start_writer(number, !host.created, buffering.overlapped);

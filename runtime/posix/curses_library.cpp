@@ -25,13 +25,16 @@ namespace {
 constexpr const char* library_name = TAVREL_SONAME(NCURSES_VERSION_MAJOR);
 
 // Every function of the table, by the name the library exports it under.
-#define TAVREL_CURSES_FUNCTIONS(X)                                                               \
-  X(clearok) X(curs_set) X(define_key) X(del_curterm) X(delscreen) X(doupdate) X(endwin)         \
-  X(flushinp) X(intrflush) X(is_term_resized) X(key_defined) X(keypad) X(leaveok) X(newterm)     \
-  X(nodelay) X(noecho) X(nonl) X(raw) X(reset_prog_mode) X(resize_term) X(scrollok)              \
-  X(set_escdelay) X(set_term) X(setcchar) X(setupterm) X(tigetstr) X(tiparm) X(tputs)            \
-  X(use_tioctl) X(wadd_wch) X(waddch) X(waddnstr) X(wclrtoeol) X(werase) X(wget_wch) X(wmove)    \
-  X(wnoutrefresh) X(wtimeout)
+#define TAVREL_CURSES_FUNCTIONS(X)                                                              \
+  X(clearok)                                                                                    \
+  X(curs_set)                                                                                   \
+  X(define_key)                                                                                 \
+  X(del_curterm) X(delscreen) X(doupdate) X(endwin) X(flushinp) X(intrflush) X(is_term_resized) \
+      X(key_defined) X(keypad) X(leaveok) X(newterm) X(nodelay) X(noecho) X(nonl) X(raw)        \
+          X(reset_prog_mode) X(resize_term) X(scrollok) X(set_escdelay) X(set_term) X(setcchar) \
+              X(setupterm) X(tigetstr) X(tiparm) X(tputs) X(use_tioctl) X(wadd_wch) X(waddch)   \
+                  X(waddnstr) X(wclrtoeol) X(werase) X(wget_wch) X(wmove) X(wnoutrefresh)       \
+                      X(wtimeout)
 
 struct Loaded {
   CursesLibrary library{};
@@ -60,12 +63,13 @@ Loaded load() {
   }
   CursesLibrary& l = loaded.library;
   std::string& why = loaded.why_missing;
-#define TAVREL_TAKE(name) &&take(handle, #name, l.name, why)
-  loaded.complete = true TAVREL_CURSES_FUNCTIONS(TAVREL_TAKE) &&
-                    take(handle, "stdscr", l.stdscr, why) &&
-                    take(handle, "curscr", l.curscr, why) && take(handle, "LINES", l.screen_lines, why) &&
-                    take(handle, "COLS", l.screen_columns, why) && take(handle, "cur_term", l.cur_term, why) &&
-                    take(handle, "_nc_wacs", l.wacs, why);
+  bool complete = true;
+#define TAVREL_TAKE(name) complete = complete && take(handle, #name, l.name, why);
+  TAVREL_CURSES_FUNCTIONS(TAVREL_TAKE)
+  loaded.complete =
+      complete && take(handle, "stdscr", l.stdscr, why) && take(handle, "curscr", l.curscr, why) &&
+      take(handle, "LINES", l.screen_lines, why) && take(handle, "COLS", l.screen_columns, why) &&
+      take(handle, "cur_term", l.cur_term, why) && take(handle, "_nc_wacs", l.wacs, why);
 #undef TAVREL_TAKE
   return loaded;
 }
@@ -77,9 +81,7 @@ const Loaded& loaded() {
 
 }  // namespace
 
-const CursesLibrary* curses_library() {
-  return loaded().complete ? &loaded().library : nullptr;
-}
+const CursesLibrary* curses_library() { return loaded().complete ? &loaded().library : nullptr; }
 
 std::string why_curses_missing() { return loaded().why_missing; }
 

@@ -60,7 +60,7 @@ struct CursesLibrary {
 
   WINDOW** stdscr;
   WINDOW** curscr;
-  int* screen_lines;  // LINES
+  int* screen_lines;    // LINES
   int* screen_columns;  // COLS
   term** cur_term;
   cchar_t** wacs;

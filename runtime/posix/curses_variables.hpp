@@ -11,4 +11,5 @@
 #define LINES (*::tavrel::curses().screen_lines)
 #define COLS (*::tavrel::curses().screen_columns)
 #define cur_term (*::tavrel::curses().cur_term)
-#define _nc_wacs (*::tavrel::curses().wacs)
+// The name is the library's own, which NCURSES_WACS reads.
+#define _nc_wacs (*::tavrel::curses().wacs)  // NOLINT(bugprone-reserved-identifier)

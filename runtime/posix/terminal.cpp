@@ -128,7 +128,8 @@ std::unique_ptr<Terminal> Terminal::open(IfCannotDraw if_cannot_draw, std::strin
   // Without the terminal library the terminal cannot be drawn on.
   if (!curses_library()) {
     if (if_cannot_draw == IfCannotDraw::run_headless) return nullptr;
-    if (note) *note = "tavrel: the terminal library cannot be loaded: " + why_curses_missing() + "\n";
+    if (note)
+      *note = "tavrel: the terminal library cannot be loaded: " + why_curses_missing() + "\n";
     raise_error(startup_initialization);
   }
 
