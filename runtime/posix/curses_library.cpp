@@ -25,16 +25,15 @@ namespace {
 constexpr const char* library_name = TAVREL_SONAME(NCURSES_VERSION_MAJOR);
 
 // Every function of the table, by the name the library exports it under.
-#define TAVREL_CURSES_FUNCTIONS(X)                                                              \
-  X(clearok)                                                                                    \
-  X(curs_set)                                                                                   \
-  X(define_key)                                                                                 \
-  X(del_curterm) X(delscreen) X(doupdate) X(endwin) X(flushinp) X(intrflush) X(is_term_resized) \
-      X(key_defined) X(keypad) X(leaveok) X(newterm) X(nodelay) X(noecho) X(nonl) X(raw)        \
-          X(reset_prog_mode) X(resize_term) X(scrollok) X(set_escdelay) X(set_term) X(setcchar) \
-              X(setupterm) X(tigetstr) X(tiparm) X(tputs) X(use_tioctl) X(wadd_wch) X(waddch)   \
-                  X(waddnstr) X(wclrtoeol) X(werase) X(wget_wch) X(wmove) X(wnoutrefresh)       \
-                      X(wtimeout)
+// clang-format off
+#define TAVREL_CURSES_FUNCTIONS(X)                                                        \
+  X(clearok) X(curs_set) X(define_key) X(del_curterm) X(delscreen) X(doupdate) X(endwin)   \
+  X(flushinp) X(intrflush) X(is_term_resized) X(key_defined) X(keypad) X(leaveok)          \
+  X(newterm) X(nodelay) X(noecho) X(nonl) X(raw) X(reset_prog_mode) X(resize_term)        \
+  X(scrollok) X(set_escdelay) X(set_term) X(setcchar) X(setupterm) X(tigetstr) X(tiparm)   \
+  X(tputs) X(use_tioctl) X(wadd_wch) X(waddch) X(waddnstr) X(wclrtoeol) X(werase)         \
+  X(wget_wch) X(wmove) X(wnoutrefresh) X(wtimeout)
+// clang-format on
 
 struct Loaded {
   CursesLibrary library{};
