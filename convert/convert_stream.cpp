@@ -23,12 +23,19 @@ constexpr int closing_column = 14;
 constexpr std::string_view closing_text = " 100%              ";
 
 // One input block, all of it unless the source ends at a 1Ah inside it. The
+// first block, before the output holds anything, is converted where it lies
+// when the file table lets it (a short source: see input_block_in_place). The
 // output lags the input by the quotes left out, so a single pass limited to the
 // output's room would leave the room a little short of full every time, and
 // each shortfall would cost a round of length request and progress line; the
 // inner loop fills the room exactly instead. The unread bytes of the block stay
 // where they are until the next refill, which only input_block would do.
 std::uint64_t convert_input_block(FileTable& files) {
+  if (const auto block = files.input_block_in_place(source_file, output_file); !block.empty()) {
+    const KernelResult done = convert_block(block, block);
+    files.commit_in_place(source_file, output_file, done.taken, done.written);
+    return done.taken;
+  }
   auto in = files.input_block(source_file);
   std::uint64_t taken = 0;
   while (!in.empty()) {

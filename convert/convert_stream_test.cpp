@@ -8,6 +8,7 @@
 #include "tests/start_folder.hpp"
 #include "tests/temp_folder.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,56 @@ TEST(ConvertStream, SourcesAndTheirOutputs) {
     EXPECT_EQ(run.output.size(), expected.size());
     EXPECT_TRUE(run.output == expected);
     expect_finished_run(run, c.source);
+  }
+}
+
+// A short source is converted where it was read, in one buffer sized to it in
+// whole pages: the sizes at and around the page edges of that buffer.
+TEST(ConvertStream, ShortSourcesAtTheEdgesOfTheirBuffer) {
+  std::mt19937_64 rng(5);
+  for (const std::size_t length : {1u, 4095u, 4096u, 4097u, 8191u, 65536u}) {
+    SCOPED_TRACE("source of " + std::to_string(length) + " bytes");
+    const std::string source = random_source(rng, length);
+    const Converted run = convert(source);
+    ASSERT_TRUE(run.output == converted_by_reference(source));
+    expect_finished_run(run, source);
+  }
+}
+
+// A source that grows after it was opened (within its buffer, past it, past a
+// block), which its buffer then no longer holds, or that ends at a 1Ah in the
+// first block and then grows. Windows lets nobody write to an open source.
+TEST(ConvertStream, SourcesThatGrowAfterTheirOpen) {
+  std::mt19937_64 rng(6);
+  struct Growth {
+    std::size_t at_open;
+    std::size_t added;
+    std::size_t mark_at = std::string::npos;  // a 1Ah there, and nowhere else
+  };
+  const Growth growths[] = {{100, 50},          {4000, 200},         {4096, 5000},
+                            {5000, block_size}, {block_size - 1, 2}, {100, 5000, 50},
+                            {100, 5000, 4095}};
+  for (const auto& g : growths) {
+    SCOPED_TRACE(std::to_string(g.at_open) + " bytes and " + std::to_string(g.added) + " more");
+    std::string source = random_source(rng, g.at_open + g.added);
+    std::replace(source.begin(), source.end(), '\x1A', 'z');
+    if (g.mark_at != std::string::npos) source[g.mark_at] = '\x1A';
+    TempFolder folder;
+    folder.write("SRC.CSV", source.substr(0, g.at_open));
+    FileTable files(testing::start_folder(folder));
+    open_both(files);
+    {
+      std::ofstream more(folder.path() / "SRC.CSV", std::ios::binary | std::ios::app);
+      more << source.substr(g.at_open);
+      ASSERT_TRUE(more.good());
+    }
+    Console con;
+    RecordingDisplay display;
+    convert_stream(con, files, display);
+    const std::string output = folder.read("OUT.TXT");
+    EXPECT_EQ(output.size(), converted_by_reference(source).size());
+    EXPECT_TRUE(output == converted_by_reference(source));
+    EXPECT_EQ(picture_row(con, row), closed_after_progress);
   }
 }
 

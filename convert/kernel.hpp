@@ -27,6 +27,8 @@ struct KernelResult {
 
 // The output span should be at least as large as the input; a smaller one only
 // limits how much is taken. Bytes of the output past `written` may be scribbled on.
+// The output may also be the input itself, converted in place: every kernel
+// stores only over bytes that it has already read.
 using Kernel = KernelResult (*)(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
 
 // The byte rule as plainly as it can be written: the reference for the others.

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "tests/reference_conversion.hpp"
@@ -141,6 +144,48 @@ TEST(Kernel, ASmallerOutputOnlyLimitsWhatIsTaken) {
       EXPECT_EQ(o.result.taken, room) << kernel.name;
       EXPECT_EQ(o.output, converted_by_byte_rule(source.substr(0, room))) << kernel.name;
       EXPECT_TRUE(o.guard_intact) << kernel.name << " with room " << room;
+    }
+  }
+}
+
+// In place, the output over the source itself: short sources from every
+// alignment, long random ones (1Ah now and then), whole chunks without quotes
+// and a 1Ah behind them. What lies from the 1Ah on stays as it was.
+TEST(Kernel, InPlaceMatchesTheByteRule) {
+  std::mt19937_64 rng(3);
+  std::vector<std::string> sources;
+  for (std::size_t length = 0; length <= 300; length += 3) {
+    sources.push_back(random_source(rng, length));
+  }
+  for (int round = 0; round < 40; ++round) {
+    sources.push_back(
+        random_source(rng, std::uniform_int_distribution<std::size_t>(0, 20000)(rng)));
+  }
+  sources.push_back(std::string(1000, 'a') + "\x1A\"b,c");
+  sources.push_back(std::string(1000, ',') + std::string(1000, '"') + std::string(1000, 'x'));
+  for (const auto& kernel : usable_kernels()) {
+    for (const std::string& source : sources) {
+      for (std::size_t offset = 0; offset < 3; ++offset) {
+        std::vector<std::uint8_t> bytes(offset + source.size() + guard_length, guard_byte);
+        std::copy(source.begin(), source.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        const auto block = std::span(bytes).subspan(offset, source.size());
+        const KernelResult result = kernel.run(block, block);
+        const std::string expected = converted_by_byte_rule(source);
+        const std::size_t end = std::min(source.find('\x1A'), source.size());
+        ASSERT_EQ(result, (KernelResult{end, expected.size(), end < source.size()}))
+            << kernel.name << ", source of " << source.size();
+        ASSERT_EQ(
+            std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(result.written)),
+            expected)
+            << kernel.name << ", source of " << source.size();
+        ASSERT_EQ(std::string(block.begin() + static_cast<std::ptrdiff_t>(end), block.end()),
+                  source.substr(end))
+            << kernel.name << " wrote over the rest of the source";
+        ASSERT_TRUE(std::all_of(bytes.end() - guard_length, bytes.end(),
+                                [](std::uint8_t b) { return b == guard_byte; }))
+            << kernel.name << " wrote past the block";
+      }
     }
   }
 }

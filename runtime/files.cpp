@@ -76,7 +76,9 @@ struct FileTable::State {
   HostFolder drive_c;
   BlockWriting writing;
   bool overlap_writes;  // outputs longer than a block get a writer thread
-  std::array<std::optional<OpenFile>, highest_number + 1> files;  // [0] is never used
+  // [0] is never used. Slots of pointers: the table is made at start, and slots
+  // holding whole files would be 40 KiB of memory to clear there.
+  std::array<std::unique_ptr<OpenFile>, highest_number + 1> files;
 
   State(HostFolder drive, BlockWriting writing)
       : drive_c(std::move(drive)),
@@ -244,7 +246,7 @@ FileTable::FileTable(HostFolder drive_c, BlockWriting writing)
 FileTable::~FileTable() = default;
 
 bool FileTable::is_open(int number) const {
-  return valid_number(number) && state_->files[number].has_value();
+  return valid_number(number) && state_->files[number] != nullptr;
 }
 
 void FileTable::open_file(std::string_view name, int number, FileMode mode) {
@@ -268,13 +270,9 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   const auto buffering = state_->buffering_for(mode, host.fd);
   std::unique_ptr<std::uint8_t[]> buffer = new_buffer(buffering.capacity);
   if (!buffer) raise_error(out_of_memory);
-  state_->files[number] = OpenFile{mode,
-                                   std::move(host.fd),
-                                   std::move(full),
-                                   host.identity,
-                                   std::move(buffer),
-                                   buffering.capacity,
-                                   buffering.length};
+  state_->files[number] =
+      std::make_unique<OpenFile>(OpenFile{mode, std::move(host.fd), std::move(full), host.identity,
+                                          std::move(buffer), buffering.capacity, buffering.length});
   if (output) {
     state_->files[number]->cut_pending = !host.created;
     state_->start_writer(number, !host.created, buffering.overlapped);
@@ -336,6 +334,29 @@ void FileTable::commit(int number, std::size_t count) {
   OpenFile& file = state_->opened(number, FileMode::sequential_output);
   if (count > file.capacity - file.held) raise_error(illegal_function_call);
   file.held += count;
+}
+
+// The output never overtakes the input: it writes no more than it has read.
+std::span<std::uint8_t> FileTable::input_block_in_place(int input, int output) {
+  OpenFile& in = state_->opened(input, FileMode::sequential_input);
+  const OpenFile& out = state_->opened(output, FileMode::sequential_output);
+  if (in.next == in.held) state_->refill(input, in);
+  if (in.next != 0 || out.held != 0 || out.writer->overlapped()) return {};
+  return {in.buffer.get(), in.held};
+}
+
+void FileTable::commit_in_place(int input, int output, std::size_t taken, std::size_t written) {
+  OpenFile& in = state_->opened(input, FileMode::sequential_input);
+  OpenFile& out = state_->opened(output, FileMode::sequential_output);
+  if (in.next != 0 || out.held != 0 || out.writer->overlapped() || taken > in.held ||
+      written > taken) {
+    raise_error(illegal_function_call);
+  }
+  if (taken < in.held) in.end_flag = true;
+  std::swap(in.buffer, out.buffer);
+  std::swap(in.capacity, out.capacity);
+  out.held = written;
+  in.held = 0;
 }
 
 std::int64_t FileTable::file_length(int number) {

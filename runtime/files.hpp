@@ -60,6 +60,19 @@ class FileTable {
   std::span<std::uint8_t> output_room(int number);
   void commit(int number, std::size_t count);
 
+  // A block converted where it was read, for an input whose block buffer holds
+  // a whole short source: the output then takes that buffer over instead of
+  // filling a fresh one of its own, whose pages would cost more than the
+  // conversion. The input's block (refilled first when used up), writable, when
+  // none of it has been delivered yet and the output holds nothing and writes in
+  // line; empty otherwise.
+  std::span<std::uint8_t> input_block_in_place(int input, int output);
+  // After the caller has written the first `written` bytes of the output over
+  // that block, having taken `taken` of its bytes: the output holds those bytes
+  // in the input's buffer, and the input goes on in the output's empty one. A
+  // block taken short ends the input there: it stopped at the 1Ah.
+  void commit_in_place(int input, int output, std::size_t taken, std::size_t written);
+
  private:
   struct State;
   std::unique_ptr<State> state_;

@@ -183,6 +183,40 @@ std::vector<Assigned> assign(std::span<const FolderEntry> entries) {
   return assigned;
 }
 
+// The entry whose alias, by the whole rule, is component.
+std::optional<std::string> alias_holder(std::span<const FolderEntry> entries,
+                                        std::string_view component) {
+  const auto assigned = assign(entries);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (assigned[i].reach == Reach::alias && assigned[i].short_name == component) {
+      return entries[i].host_name;
+    }
+  }
+  return std::nullopt;
+}
+
+// The entries whose alias could be component, in either form, and every entry
+// that shares a basis or an alias with one of them, which is all that decides
+// their aliases once no own name is spelled like component: an alias starts
+// with its basis's first two characters and ends with its extension. Working
+// out the rule for these alone spares doing it for a whole big folder.
+std::vector<FolderEntry> entries_that_may_take(std::span<const FolderEntry> entries,
+                                               std::string_view component) {
+  const std::size_t dot = component.find('.');
+  const std::string_view base = component.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
+  std::vector<FolderEntry> near;
+  for (const auto& entry : entries) {
+    const auto basis = alias_basis(entry.host_name);
+    if (basis && basis->extension == extension &&
+        base.starts_with(std::string_view(basis->base).substr(0, hashed_base_length))) {
+      near.push_back(entry);
+    }
+  }
+  return near;
+}
+
 }  // namespace
 
 std::uint16_t name_hash(std::string_view host_name) {
@@ -231,19 +265,20 @@ std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
                                           std::string_view component) {
   const std::string spelled = host_spelling(component);
   std::optional<std::string> best;
+  bool volume_aliases = false;
   for (const auto& entry : entries) {
     const std::string& name = entry.host_name;
     if (name == spelled) return name;
     if (matches_ignoring_case(name, spelled) && (!best || name < *best)) best = name;
+    volume_aliases = volume_aliases || !entry.volume_alias.empty();
   }
   if (best) return best;
-  const auto assigned = assign(entries);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (assigned[i].reach == Reach::alias && assigned[i].short_name == component) {
-      return entries[i].host_name;
-    }
-  }
-  return std::nullopt;
+  // Every alias computed here holds a tilde: a name without one is no alias,
+  // and the 8.3 names of a big folder are not worked out for it. A volume's
+  // own short names may be spelled otherwise.
+  if (volume_aliases) return alias_holder(entries, component);
+  if (component.find(alias_tail.front()) == std::string_view::npos) return std::nullopt;
+  return alias_holder(entries_that_may_take(entries, component), component);
 }
 
 }  // namespace tavrel

@@ -147,6 +147,9 @@ TEST(ShortNames, TheVolumesShortNamesComeBeforeComputedOnes) {
   EXPECT_EQ(find_host_name(entries, "COUNTR~1.CSV"), "country-codes.csv");
   EXPECT_EQ(find_host_name(entries, "LONGER~2.TXT"), "longer name.txt");
   EXPECT_EQ(find_host_name(entries, "LONGER~1.TXT"), std::nullopt);
+  // A short name the volume was given by hand need not hold a tilde.
+  const std::vector<FolderEntry> by_hand{{"quarterly report.csv", false, "QREPORT.CSV"}};
+  EXPECT_EQ(find_host_name(by_hand, "QREPORT.CSV"), "quarterly report.csv");
 }
 
 TEST(ShortNames, NamesNothingReachesAreListedLast) {
@@ -224,10 +227,16 @@ TEST(ShortNames, EveryReachableEntryIsFoundByItsNameAndNoOtherIs) {
       if (taken.insert(name).second) entries.push_back({name});
     }
     std::set<std::string> reached_by;
-    for (const auto& entry : short_names(entries)) {
+    const auto listed = short_names(entries);
+    for (const auto& entry : listed) {
       if (entry.reach != Reach::own_name && entry.reach != Reach::alias) continue;
       EXPECT_TRUE(reached_by.insert(entry.short_name).second) << entry.short_name;
       EXPECT_EQ(find_host_name(entries, entry.short_name), entry.host_name) << entry.short_name;
+    }
+    // The 8.3 names that no entry is reached by lead nowhere.
+    for (const auto& entry : listed) {
+      if (entry.short_name.empty() || reached_by.count(entry.short_name)) continue;
+      EXPECT_EQ(find_host_name(entries, entry.short_name), std::nullopt) << entry.short_name;
     }
   }
 }

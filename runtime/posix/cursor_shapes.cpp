@@ -1,6 +1,7 @@
 // The cursor shape sequences of the Linux console and of terminfo's Ss and Se.
 #include "runtime/posix/cursor_shapes.hpp"
 
+#include "runtime/posix/curses_library.hpp"
 #include "runtime/posix/terminfo_string.hpp"
 
 #include <ncursesw/curses.h>
@@ -15,7 +16,8 @@ constexpr int decscusr_blinking_underline = 3;
 constexpr int decscusr_default = 0;
 
 std::string with_parameter(const char* cap, int value) {
-  const char* s = tiparm(cap, value);
+  // tiparm takes a varying list, which no forwarding function can pass on.
+  const char* s = curses().tiparm(cap, value);
   return s ? s : "";
 }
 

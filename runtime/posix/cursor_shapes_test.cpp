@@ -11,6 +11,8 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
+#include "runtime/posix/curses_variables.hpp"
+
 #include "tests/temp_folder.hpp"
 
 namespace tavrel {

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <ncursesw/curses.h>
 
+#include "runtime/posix/curses_variables.hpp"
+
 namespace tavrel {
 namespace {
 

@@ -18,6 +18,7 @@
 #include "runtime/posix/utf8_locale.hpp"
 
 #include <ncursesw/curses.h>
+#include "runtime/posix/curses_variables.hpp"
 
 namespace tavrel {
 namespace {

@@ -13,6 +13,7 @@
 #include "runtime/screen_view.hpp"
 
 #include <ncursesw/curses.h>
+#include "runtime/posix/curses_variables.hpp"
 
 namespace tavrel {
 namespace {

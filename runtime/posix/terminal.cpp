@@ -21,6 +21,7 @@
 
 #include "runtime/fatal.hpp"
 #include "runtime/posix/crash_restore.hpp"
+#include "runtime/posix/curses_library.hpp"
 #include "runtime/posix/cursor_shapes.hpp"
 #include "runtime/posix/glyph_fallbacks.hpp"
 #include "runtime/posix/key_table.hpp"
@@ -35,6 +36,7 @@
 #include <ncursesw/curses.h>
 // Last: term.h defines a macro for every capability name (lines, tab, ...).
 #include <ncursesw/term.h>
+#include "runtime/posix/curses_variables.hpp"
 
 namespace tavrel {
 namespace {
@@ -122,6 +124,14 @@ std::unique_ptr<Terminal> Terminal::open(IfCannotDraw if_cannot_draw, std::strin
   if (tty < 0) return nullptr;
   auto s = std::make_unique<State>();
   s->tty = tty;
+
+  // Without the terminal library the terminal cannot be drawn on.
+  if (!curses_library()) {
+    if (if_cannot_draw == IfCannotDraw::run_headless) return nullptr;
+    if (note)
+      *note = "tavrel: the terminal library cannot be loaded: " + why_curses_missing() + "\n";
+    raise_error(startup_initialization);
+  }
 
   // Only the character type: numbers and collation stay as the program expects.
   std::setlocale(LC_CTYPE, "");
