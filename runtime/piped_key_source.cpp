@@ -27,7 +27,7 @@ std::optional<KeyCode> PipedKeys::poll_key() {
 
 KeyCode PipedKeys::wait_key() {
   for (;;) {
-    check_interruptions();
+    end_if_interrupted(pipe_->pending_interruption());
     if (auto key = poll_key()) return *key;
     if (before_wait_) before_wait_();
     if (!pipe_->wait()) fill();

@@ -32,10 +32,12 @@ class KeyPipe {
   // Sleeps until a read would find something or a signal arrives; false where
   // the host can only wait by reading.
   virtual bool wait() = 0;
+  // What has arrived from outside the run (see interruptions.hpp), or 0.
+  virtual int pending_interruption() const = 0;
 };
 
 // The end of the input ends the run at once (end_keys_ran_out); a signal during
-// a wait ends it through check_interruptions. before_wait runs before every blocking
+// a wait ends it through the pipe's pending interruption. before_wait runs before every blocking
 // wait: main draws the model there when a screen shows it.
 class PipedKeys final : public KeySource {
  public:

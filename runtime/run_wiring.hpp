@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/piped_key_source.hpp"
 #include "runtime/run_host.hpp"
@@ -31,6 +32,8 @@ class RunParts {
   // What to tell the user once the console is back; empty when nothing, and
   // empty after the first call.
   virtual std::string take_closing_note() = 0;
+  // Where that note goes: standard error, every byte or as many as it takes.
+  virtual void write_standard_error(std::string_view bytes) = 0;
 };
 
 std::unique_ptr<RunHost> wire_run(std::unique_ptr<RunParts> parts);

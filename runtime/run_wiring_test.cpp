@@ -13,12 +13,10 @@
 #include "runtime/key_codes.hpp"
 
 namespace tavrel {
+namespace {
 
 // The wiring's one use of the standard streams: the closing note.
 std::string standard_error_written;
-void write_standard_error(std::string_view bytes) { standard_error_written += bytes; }
-
-namespace {
 
 struct Calls {
   int shows = 0;
@@ -75,6 +73,7 @@ class FakePipe final : public KeyPipe {
     return {n, n == 0};
   }
   bool wait() override { return true; }
+  int pending_interruption() const override { return 0; }
 
  private:
   std::string bytes_;
@@ -111,6 +110,7 @@ class FakeParts final : public RunParts {
     if (!note_.empty()) calls_.order.emplace_back("note");
     return std::exchange(note_, {});
   }
+  void write_standard_error(std::string_view bytes) override { standard_error_written += bytes; }
 
  private:
   Host host_;

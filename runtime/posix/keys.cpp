@@ -37,6 +37,8 @@ class StdinPipe final : public KeyPipe {
     wait_for_input(STDIN_FILENO);
     return true;
   }
+
+  int pending_interruption() const override { return tavrel::pending_interruption(); }
 };
 
 constexpr short hangup_events = POLLHUP | POLLERR | POLLNVAL;

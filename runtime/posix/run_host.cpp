@@ -65,6 +65,9 @@ class PosixParts final : public RunParts {
   void discard_typed_ahead() override { tcflush(STDIN_FILENO, TCIFLUSH); }
 
   std::string take_closing_note() override { return std::exchange(terminal_note_, {}); }
+  void write_standard_error(std::string_view bytes) override {
+    tavrel::write_standard_error(bytes);
+  }
 
  private:
   bool stdin_is_terminal_ = isatty(STDIN_FILENO);

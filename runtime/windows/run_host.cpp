@@ -48,6 +48,7 @@ class HandlePipe final : public KeyPipe {
   }
 
   bool wait() override { return false; }
+  int pending_interruption() const override { return tavrel::pending_interruption(); }
 
  private:
   HANDLE in_;
@@ -81,6 +82,9 @@ class WindowsParts final : public RunParts {
   // The console keeps what was typed ahead where no screen was set up.
   void discard_typed_ahead() override {}
   std::string take_closing_note() override { return {}; }
+  void write_standard_error(std::string_view bytes) override {
+    tavrel::write_standard_error(bytes);
+  }
 
  private:
   HANDLE stdin_ = GetStdHandle(STD_INPUT_HANDLE);
