@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/piped_key_source.hpp"
+#include "runtime/piped_keys.hpp"
 #include "runtime/run_host.hpp"
 #include "runtime/screen.hpp"
 

@@ -1,6 +1,6 @@
 // Piped keys over a pipe that hands its bytes out in the pieces a test chooses:
 // characters cut between reads, reads cut short, and the end found early.
-#include "runtime/piped_key_source.hpp"
+#include "runtime/piped_keys.hpp"
 
 #include <gtest/gtest.h>
 
