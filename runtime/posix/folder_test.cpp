@@ -1,5 +1,5 @@
-// Names and links where drive C: meets the host: code page 437 bytes spelled in
-// UTF-8 (host_name_test.cpp holds the spelling), lookups that ignore the case of a to z only, and links that must stay
+// Names and links where drive C: meets the host: names found and created in
+// UTF-8, lookups that ignore the case of a to z only, and links that must stay
 // beneath the start folder, resolved by the kernel and by hand alike.
 #include "runtime/posix/folder.hpp"
 
