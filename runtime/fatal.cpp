@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "runtime/name_hash.hpp"
+
 namespace tavrel {
 namespace {
 
@@ -17,15 +19,9 @@ std::string_view base_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// A stable 16-bit number for a source file, so that a location reads the same in
-// every build: FNV-1a over the file's base name, folded.
-std::uint16_t file_number(std::string_view path) {
-  std::uint32_t hash = 2166136261u;
-  for (unsigned char c : base_name(path)) {
-    hash = (hash ^ c) * 16777619u;
-  }
-  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
-}
+// A stable 16-bit number for a source file: the hash of its base name, so that
+// a location reads the same wherever the tree was built.
+std::uint16_t file_number(std::string_view path) { return name_hash(base_name(path)); }
 
 }  // namespace
 

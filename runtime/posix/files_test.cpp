@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -131,24 +132,32 @@ TEST_F(FilesTest, OnMoreCpusAnOutputHasAWriterThread) {
   EXPECT_EQ(threads_started_by_an_output(folder, false), 1);
 }
 
-// The main thread alone must see the signals that end a run: the writer has
-// them blocked, and the main thread's own mask is as it was.
+// The main thread alone must see the signals the program reacts to: the
+// writer has them blocked, every one of them, and the main thread's own mask
+// is as it was. The masks are read once the writer has written a block, so
+// that one it changes for itself once running shows; a mask that cannot be
+// read fails.
 TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
   const auto tasks = threads;
-  const auto blocked = [](const fs::path& task) {
+  const auto blocked = [](const fs::path& task) -> std::optional<unsigned long long> {
     std::ifstream status(task / "status");
     for (std::string line; std::getline(status, line);) {
       if (line.rfind("SigBlk:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
     }
-    return ~0ull;
+    return std::nullopt;
   };
   const int code = in_child([&] {
     const auto bit = [](int signal) { return 1ull << (signal - 1); };
-    const unsigned long long program_signals =
-        bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP) | bit(SIGWINCH);
+    unsigned long long program_signals = 0;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGCONT, SIGWINCH}) {
+      program_signals |= bit(signal);
+    }
+    program_signals |= bit(SIGRTMIN) | bit(SIGRTMAX);
     const auto before = tasks();
     FileTable files(HostFolder(folder.path().string()), BlockWriting::overlapped);
     files.open_file("OUT.TXT", 2, sequential_output);
+    files.write_file_text(2, pattern(block_size + 1));
+    if (!eventually([&] { return fs::file_size(folder / "OUT.TXT") >= block_size; })) return 244;
     const auto after = tasks();
     std::vector<fs::path> started;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
@@ -156,10 +165,14 @@ TEST_F(FilesTest, TheWriterThreadLeavesTheProgramsSignalsToTheMainThread) {
     // ThreadSanitizer starts a thread of its own beside the writer, with every signal blocked.
     if (started.empty() || (threads_countable && started.size() != 1)) return 242;
     for (const auto& task : started) {
-      if ((blocked(task) & program_signals) != program_signals) return 241;
+      const auto mask = blocked(task);
+      if (!mask) return 245;
+      if ((*mask & program_signals) != program_signals) return 241;
     }
     const fs::path main_thread = fs::path("/proc/self/task") / std::to_string(getpid());
-    return (blocked(main_thread) & program_signals) == 0 ? 0 : 243;
+    const auto main_mask = blocked(main_thread);
+    if (!main_mask) return 245;
+    return (*main_mask & program_signals) == 0 ? 0 : 243;
   });
   EXPECT_EQ(code, 0);
 }
