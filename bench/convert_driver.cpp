@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "convert/convert_stream.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/messages.hpp"
 #include "runtime/host_files.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/fatal.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/host_files.hpp"
 #include "tests/files_fixture.hpp"
 

@@ -6,7 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "runtime/error_numbers.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel {
 namespace {

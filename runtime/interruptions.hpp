@@ -5,7 +5,7 @@
 // the note through the parts a run is given (KeyPipe::pending_interruption).
 #pragma once
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/interruptions.hpp"
 
 namespace tavrel {

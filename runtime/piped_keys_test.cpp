@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel {
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "runtime/error_numbers.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/key_codes.hpp"
 
 namespace tavrel {

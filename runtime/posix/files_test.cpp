@@ -27,7 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "runtime/error_numbers.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/host_files.hpp"
 #include "tests/files_fixture.hpp"
 

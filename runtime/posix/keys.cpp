@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/posix/interruptions.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 #include "runtime/posix/terminal_state.hpp"

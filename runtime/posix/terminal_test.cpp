@@ -25,7 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/fatal.hpp"
+#include "runtime/error_numbers.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
 

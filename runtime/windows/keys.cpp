@@ -10,7 +10,7 @@
 #include <deque>
 #include <optional>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/windows/interruptions.hpp"
 #include "runtime/windows/key_table.hpp"

@@ -1,18 +1,12 @@
-// Raising the endings, and the report they are written as.
-#include "runtime/fatal.hpp"
+// Raising the endings, where a failure was raised, and the exit codes.
+#include "runtime/ending.hpp"
 
-#include <cstdio>
-#include <functional>
 #include <string_view>
 
 #include "runtime/name_hash.hpp"
 
 namespace tavrel {
 namespace {
-
-// The report always prints eight bytes of module name.
-constexpr std::string_view module_name = "TAVREL4 ";
-constexpr std::string_view line_end = "\r\n";
 
 std::string_view base_name(std::string_view path) {
   auto slash = path.find_last_of('/');
@@ -39,29 +33,6 @@ void end_keys_ran_out() { throw Ending{Ending::Reason::keys_ran_out, 0, {}, 0}; 
 
 void end_on_signal(int signal_number) {
   throw Ending{Ending::Reason::signal, 0, {}, signal_number};
-}
-
-void write_report(ErrorNumber number, Location where,
-                  const std::function<void(std::string_view)>& put) {
-  put(line_end);
-  put(error_message(number));
-  if (number < first_startup_error) {
-    put(message_text(message::report_in));
-    put(message_text(message::report_module));
-    put(module_name);
-    put(message_text(message::report_at_address));
-    char address[10];
-    std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(where.first),
-                  static_cast<unsigned>(where.second));
-    put(std::string_view(address, 9));
-  }
-  put(line_end);
-}
-
-std::string report_text(ErrorNumber number, Location where) {
-  std::string report;
-  write_report(number, where, [&report](std::string_view piece) { report += piece; });
-  return report;
 }
 
 int exit_code_for(const Ending& ending) {
