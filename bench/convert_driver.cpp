@@ -8,8 +8,8 @@
 
 #include "convert/convert_stream.hpp"
 #include "runtime/ending.hpp"
-#include "runtime/messages.hpp"
 #include "runtime/host_files.hpp"
+#include "runtime/messages.hpp"
 
 namespace {
 

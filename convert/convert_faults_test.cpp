@@ -15,8 +15,8 @@
 
 #include "app/termination.hpp"
 #include "convert/convert_stream.hpp"
-#include "runtime/error_numbers.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/host_files.hpp"
 #include "tests/faulty_system_calls.hpp"
 #include "tests/reference_conversion.hpp"

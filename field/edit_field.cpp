@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "runtime/error_numbers.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 
 namespace tavrel {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "runtime/error_numbers.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "tests/ending_of.hpp"
 
 namespace tavrel {

@@ -28,7 +28,6 @@ using testing::failure_of;
 using testing::FilesTest;
 using testing::pattern;
 
-
 // ---- output: replace on first write ----------------------------------------
 
 TEST_F(FilesTest, OutputReplacesALongerFileOnlyWhenItsFirstBlockGoesOut) {
@@ -277,7 +276,6 @@ TEST_F(FilesTest, LengthIsSixtyFourBit) {
   files.open_file("HUGE.CSV", 1, sequential_input);
   EXPECT_EQ(files.file_length(1), static_cast<std::int64_t>(five_gib));
 }
-
 
 TEST_F(FilesTest, NumbersRunFromOneTo255AndAreFreeAgainAfterClosing) {
   folder.write("DATA.CSV", "x");

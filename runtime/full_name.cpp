@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "runtime/error_numbers.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 
 namespace tavrel {
 namespace {

@@ -176,7 +176,7 @@ TEST(FullName, CurrentFolderComponentsMustBeInTheProgramsForm) {
       {"\\A+B", "error 76"},
       {"\\.GIT", "error 76"},
       {"\\A\\\\B", "error 76"},
-      {"\\DATA ", "error 76"},              // a closing space is no part of an 8.3 name
+      {"\\DATA ", "error 76"},             // a closing space is no part of an 8.3 name
       {"\\WORK/SUB", "C:\\WORK\\SUB\\X"},  // split at either separator, as a typed one is
   };
   for (const auto& c : cases) {
@@ -192,10 +192,10 @@ TEST(FullName, EightPlusThreeComponents) {
     const char* component;
     bool shaped;
   } cases[] = {
-      {"DATA.CSV", true},  {"ABCDEFGH.XYZ", true}, {"A", true},         {"A.", true},
-      {"A B.C D", true},   {"ABCDEFGHI", false},   {"A.WXYZ", false},   {"A.B.C", false},
-      {"", false},         {".GIT", false},        {"..", false},       {"DATA ", false},
-      {"DATA.CS ", false}, {"A+B", false},         {"A\\B", false},    {"A/B", false},
+      {"DATA.CSV", true},  {"ABCDEFGH.XYZ", true}, {"A", true},       {"A.", true},
+      {"A B.C D", true},   {"ABCDEFGHI", false},   {"A.WXYZ", false}, {"A.B.C", false},
+      {"", false},         {".GIT", false},        {"..", false},     {"DATA ", false},
+      {"DATA.CS ", false}, {"A+B", false},         {"A\\B", false},   {"A/B", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_eight_plus_three(c.component), c.shaped) << c.component;
 }

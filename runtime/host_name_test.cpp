@@ -42,8 +42,8 @@ TEST(HostSpelling, EveryHighByteIsOneDistinctUtf8Character) {
   std::set<std::string> seen;
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     const std::string spelled = host_spelling(std::string(1, static_cast<char>(byte)));
-    const Utf8Char read = read_utf8(
-        std::span(reinterpret_cast<const std::uint8_t*>(spelled.data()), spelled.size()));
+    const Utf8Char read =
+        read_utf8(std::span(reinterpret_cast<const std::uint8_t*>(spelled.data()), spelled.size()));
     EXPECT_EQ(read.read, Utf8Read::character) << byte;
     EXPECT_EQ(read.length, spelled.size()) << byte;
     EXPECT_EQ(read.ch, cp437_to_unicode(static_cast<std::uint8_t>(byte))) << byte;

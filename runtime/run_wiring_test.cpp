@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/error_numbers.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/key_codes.hpp"
 
 namespace tavrel {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "runtime/error_numbers.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/files.hpp"
 #include "tests/start_folder.hpp"
 #include "tests/temp_folder.hpp"

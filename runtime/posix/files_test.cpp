@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/error_numbers.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/host_files.hpp"
 #include "tests/files_fixture.hpp"
 
@@ -42,7 +42,6 @@ using testing::eventually;
 using testing::failure_of;
 using testing::FilesTest;
 using testing::pattern;
-
 
 // Runs body in a forked child and gives its exit code: the failure number when
 // an Ending escapes, 128 + signal when it dies. An alarm ends a child that hangs.
@@ -65,7 +64,6 @@ int in_child(const std::function<int()>& body) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
-
 
 constexpr BlockWriting both_ways[] = {BlockWriting::in_line, BlockWriting::overlapped};
 
@@ -186,7 +184,6 @@ TEST_F(FilesTest, LookupIgnoresCaseInFoldersAndFile) {
   files.open_file("c:\\WORK\\Sub\\DATA.csv", 1, sequential_input);
   EXPECT_EQ(files.read_bytes(1, 5), "found");
 }
-
 
 TEST_F(FilesTest, ExactSpellingWinsElseTheFirstInByteOrder) {
   folder.write("data.csv", "lower");

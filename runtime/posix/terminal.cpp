@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/error_numbers.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/posix/crash_restore.hpp"
 #include "runtime/posix/cursor_shapes.hpp"
 #include "runtime/posix/glyph_fallbacks.hpp"

@@ -25,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/error_numbers.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
 

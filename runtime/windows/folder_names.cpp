@@ -17,8 +17,8 @@ std::optional<std::u16string> wide_name(std::string_view full_name) {
     for (const char c : part.text) {
       const auto byte = static_cast<std::uint8_t>(c);
       // Every code page 437 character lies in the basic plane: one UTF-16 unit.
-      wide += byte < 0x80 ? static_cast<char16_t>(byte)
-                          : static_cast<char16_t>(cp437_to_unicode(byte));
+      wide +=
+          byte < 0x80 ? static_cast<char16_t>(byte) : static_cast<char16_t>(cp437_to_unicode(byte));
     }
   }
   if (wide.size() == 2) return std::nullopt;

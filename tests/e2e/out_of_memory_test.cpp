@@ -153,8 +153,7 @@ Source growing() {
   return s;
 }
 
-ChildResult run_failing(int allocation, const std::string& keys, bool drawn,
-                        const Source& source) {
+ChildResult run_failing(int allocation, const std::string& keys, bool drawn, const Source& source) {
   Pty pty;
   TempFolder folder;
   folder.write("data.csv", source.text);

@@ -30,6 +30,7 @@ old_output() { printf old >OUT.TXT; }
 long_old_output() { head -c 100000 /dev/zero | tr '\0' z >OUT.TXT; }
 in_folder() { mkdir IN && cp data.csv IN/DATA.CSV; }
 sub_folder() { mkdir SUB; }
+long_folder() { mkdir "long folder name" && cp data.csv "long folder name/DATA.CSV"; }
 
 # A Windows program holds a file open until its input ends: $1 how, $2 the name.
 holder=
@@ -85,6 +86,7 @@ cases=(
   'keys_run_out|old_output|%s\rdata.csv\rout.txt|1||old'
   'current_folder_by_dot|-|.\\.\rdata.csv\rout.txt\r|0||'"$converted"
   'current_folder_relative|in_folder|in\\\rdata.csv\rout.txt\r|0||none'
+  'long_named_current_folder|long_folder|.\rdata.csv\rout.txt\r|0||none|cd /d %s\\long folder name'
   'current_drive_root_by_empty_path|sub_folder|xyz\b\b\b\rdata.csv\rout.txt\r|0||'"$converted"'|cd /d Y:\\SUB'
   'other_drive_current_folder|sub_folder|y:..\rdata.csv\rout.txt\r|0||'"$converted"'|cd /d Y:\\SUB & cd /d %s'
 )
@@ -111,6 +113,8 @@ extra_check() {
       ;;
     output_by_hard_link) [ "$(cat LINK.CSV)" = "$(printf "$source_bytes")" ] ;;
     current_folder_relative) cmp -s IN/OUT.TXT <(printf "$converted") ;;
+    # Started in a folder with a long name, reached by its short form.
+    long_named_current_folder) cmp -s "long folder name/OUT.TXT" <(printf "$converted") ;;
     *) true ;;
   esac
 }
