@@ -61,7 +61,8 @@ let_go() {
 # The report is the message of the one line on standard output ("" none); the
 # output is its bytes (printf), "none" for no such file, "old" for untouched.
 # The program starts in the case's folder, or where the commands leave it. The
-# Path field holds "C:\" and is typed over: ".\." is the current folder, and
+# Path field holds "C:\" and is typed over: ".\." is the current folder, so is
+# "." with two blanks over the rest (the field drops trailing blanks), and
 # "xyz" taken back leaves it empty.
 cases=(
   'byte_rule|-|%s\rdata.csv\rout.txt\r|0||'"$converted"
@@ -86,7 +87,7 @@ cases=(
   'keys_run_out|old_output|%s\rdata.csv\rout.txt|1||old'
   'current_folder_by_dot|-|.\\.\rdata.csv\rout.txt\r|0||'"$converted"
   'current_folder_relative|in_folder|in\\\rdata.csv\rout.txt\r|0||none'
-  'long_named_current_folder|long_folder|.\rdata.csv\rout.txt\r|0||none|cd /d %s\\long folder name'
+  'long_named_current_folder|long_folder|.  \rdata.csv\rout.txt\r|0||none|cd /d %s\\long folder name'
   'current_drive_root_by_empty_path|sub_folder|xyz\b\b\b\rdata.csv\rout.txt\r|0||'"$converted"'|cd /d Y:\\SUB'
   'other_drive_current_folder|sub_folder|y:..\rdata.csv\rout.txt\r|0||'"$converted"'|cd /d Y:\\SUB & cd /d %s'
 )
