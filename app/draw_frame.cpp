@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 
 namespace tavrel {
 namespace {
@@ -78,12 +79,15 @@ void draw_rules(Console& con, const FrameTexts& t, int top, int bottom, int left
 
 }  // namespace
 
-void draw_frame(Console& con, int top, int bottom, int left, int right, int style) {
+void draw_frame(Console& con, int top, int bottom, int left, int right, FrameStyle style) {
   const int width = right - left;
   const FrameTexts texts = build_texts(width);
   blank_rows(con, texts, top, bottom, left);
-  if (style == frame_style::double_line) draw_double_line(con, texts, top, bottom, left, right);
-  if (style == frame_style::rules) draw_rules(con, texts, top, bottom, left);
+  switch (style) {
+    case FrameStyle::blank_only: break;
+    case FrameStyle::double_line: draw_double_line(con, texts, top, bottom, left, right); break;
+    case FrameStyle::rules: draw_rules(con, texts, top, bottom, left); break;
+  }
 }
 
 }  // namespace tavrel

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 
 namespace tavrel {
 namespace {
@@ -37,7 +38,7 @@ TEST(DrawFrame, WholeScreenFrameLeavesRow25AndAPendingWrap) {
   move_cursor(con, 25, 1);
   write_text(con, "row 25 marker");
 
-  draw_frame(con, 1, 24, 1, 80, frame_style::double_line);
+  draw_frame(con, 1, 24, 1, 80, FrameStyle::double_line);
 
   const std::string side_row = "║" + std::string(78, ' ') + "║";
   EXPECT_EQ(picture_row(con, 1), "╔" + repeated("═", 78) + "╗");
@@ -54,7 +55,8 @@ TEST(DrawFrame, WholeScreenFrameLeavesRow25AndAPendingWrap) {
 // rectangle from (window_top, window_left), and everything outside it stays filler.
 struct FrameCase {
   const char* name;
-  int top, bottom, left, right, style;
+  int top, bottom, left, right;
+  FrameStyle style;
   int window_top, window_left;
   std::vector<std::string> window;
   int row, column;  // the cursor afterwards
@@ -96,7 +98,7 @@ TEST_P(DrawFrameCases, DrawsThePictureAndLeavesTheCursor) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, DrawFrameCases,
     ::testing::Values(
-        FrameCase{"two_columns_wide", 3, 6, 10, 11, frame_style::double_line, 2, 9,
+        FrameCase{"two_columns_wide", 3, 6, 10, 11, FrameStyle::double_line, 2, 9,
                   {"....",
                    ".╔╗.",
                    ".║║.",
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ".╚╝.",
                    "...."},
                   6, 12, false},
-        FrameCase{"two_columns_wide_blanks_one_column", 3, 6, 10, 11, frame_style::blank_only,
+        FrameCase{"two_columns_wide_blanks_one_column", 3, 6, 10, 11, FrameStyle::blank_only,
                   2, 9,
                   {"....",
                    ". ..",
@@ -113,13 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                    ". ..",
                    "...."},
                   6, 11, false},
-        FrameCase{"one_row_ends_as_the_bottom_edge", 5, 5, 10, 14, frame_style::double_line, 4,
+        FrameCase{"one_row_ends_as_the_bottom_edge", 5, 5, 10, 14, FrameStyle::double_line, 4,
                   9,
                   {".......",
                    ".╚═══╝.",
                    "......."},
                   5, 15, false},
-        FrameCase{"top_below_bottom_blanks_nothing", 6, 4, 10, 14, frame_style::double_line, 3,
+        FrameCase{"top_below_bottom_blanks_nothing", 6, 4, 10, 14, FrameStyle::double_line, 3,
                   9,
                   {".......",
                    ".╚═══╝.",
@@ -127,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ".╔═══╗.",
                    "......."},
                   4, 15, true},
-        FrameCase{"rules_on_top_plus_3_and_bottom_minus_2", 2, 9, 10, 14, frame_style::rules, 1,
+        FrameCase{"rules_on_top_plus_3_and_bottom_minus_2", 2, 9, 10, 14, FrameStyle::rules, 1,
                   9,
                   {".......",
                    ".    ..",
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "......."},
                   7, 15, false},
         // The second rule lands above the first and is written last.
-        FrameCase{"rules_crossed_on_a_short_rectangle", 4, 7, 10, 14, frame_style::rules, 3, 9,
+        FrameCase{"rules_crossed_on_a_short_rectangle", 4, 7, 10, 14, FrameStyle::rules, 3, 9,
                   {".......",
                    ".    ..",
                    ".╠═══╣.",
@@ -149,14 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                    ".╠═══╣.",
                    "......."},
                   5, 15, false},
-        FrameCase{"style_0_keeps_column_right", 3, 5, 10, 14, frame_style::blank_only, 2, 9,
+        FrameCase{"style_0_keeps_column_right", 3, 5, 10, 14, FrameStyle::blank_only, 2, 9,
                   {".......",
                    ".    ..",
                    ".    ..",
                    ".    ..",
                    "......."},
                   5, 14, false},
-        FrameCase{"unknown_style_only_blanks", 3, 5, 10, 14, 7, 2, 9,
+        FrameCase{"unknown_style_only_blanks", 3, 5, 10, 14, static_cast<FrameStyle>(7), 2, 9,
                   {".......",
                    ".    ..",
                    ".    ..",
@@ -175,7 +177,7 @@ TEST(DrawFrame, TooNarrowFailsWithFiveBeforeWriting) {
     move_cursor(con, 7, 33, true);
     const Console before = con;
     const auto ended =
-        ending_of([&] { draw_frame(con, 3, 6, bad.left, bad.right, frame_style::blank_only); });
+        ending_of([&] { draw_frame(con, 3, 6, bad.left, bad.right, FrameStyle::blank_only); });
     ASSERT_TRUE(ended) << bad.left << ".." << bad.right;
     EXPECT_EQ(ended->reason, Ending::Reason::failure);
     EXPECT_EQ(ended->number, illegal_function_call);

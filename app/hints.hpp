@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "app/run_record.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/full_name.hpp"
 #include "runtime/keyboard.hpp"
 #include "runtime/short_names.hpp"

@@ -6,7 +6,7 @@
 #include "app/screen_texts.hpp"
 #include "convert/convert_stream.hpp"
 #include "field/edit_field.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel {
 namespace {
@@ -31,7 +31,7 @@ void main_program(Session& s, RunRecord& record) {
   using Step = RunRecord::Step;
   Console& con = s.console;
   clear_screen(con);
-  draw_frame(con, 1, window_bottom, 1, screen_columns, frame_style::double_line);
+  draw_frame(con, 1, window_bottom, 1, screen_columns, FrameStyle::double_line);
   for (const auto& line : screen::opening_lines) write_at(con, line, true);
 
   std::string& path_text = record.path_text;

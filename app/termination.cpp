@@ -6,6 +6,8 @@
 #include <string>
 
 #include "runtime/interruptions.hpp"
+#include "runtime/messages.hpp"
+#include "runtime/report.hpp"
 
 namespace tavrel {
 namespace {

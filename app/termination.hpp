@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/session.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel {
 

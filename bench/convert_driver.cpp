@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "convert/convert_stream.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/host_files.hpp"
+#include "runtime/messages.hpp"
 
 namespace {
 

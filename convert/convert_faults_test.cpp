@@ -3,7 +3,8 @@
 // short counts end as a normal run with the same bytes; a failure is reported
 // with its number and message, leaves the source as it was and the output a
 // true prefix of the converted source (or the old output, if it was not cut
-// yet), and never passes for success. Each run ends through the program's own
+// yet), exactly the conversion of what was read when a read fails, and never
+// passes for success. Each run ends through the program's own
 // closing steps, and with two faults the first is the one reported.
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@
 
 #include "app/termination.hpp"
 #include "convert/convert_stream.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/host_files.hpp"
 #include "tests/faulty_system_calls.hpp"
 #include "tests/reference_conversion.hpp"
@@ -130,7 +132,16 @@ TEST_P(FaultAtEveryCall, EndsAsANormalRunOrAsItsReport) {
       // Only in line do the calls keep the clean run's order.
       const bool before_cut =
           GetParam() == BlockWriting::in_line ? at < cut_at : faulty.first_cut_at() == 0;
-      if (before_cut) {
+      if (*kind == CallKind::read) {
+        // Everything read before the failure was converted: once the old output
+        // is cut, all of it stays, the bytes still buffered too.
+        const std::string read = source.substr(0, faulty.bytes_read());
+        const std::string expected =
+            faulty.first_cut_at() == 0 ? old_output : testing::converted_by_reference(read);
+        EXPECT_TRUE(o.output == expected)
+            << "the output holds " << o.output.size() << " bytes, the conversion of the "
+            << read.size() << " bytes read " << expected.size();
+      } else if (before_cut) {
         EXPECT_TRUE(o.output == old_output) << "the old output was cut by a run that failed";
       } else if (o.output != old_output) {
         EXPECT_TRUE(converted.compare(0, o.output.size(), o.output) == 0)

@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "convert/percentage.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/host_files.hpp"
 #include "runtime/interruptions.hpp"
 #include "tests/reference_conversion.hpp"

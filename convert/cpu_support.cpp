@@ -6,18 +6,19 @@
 #include <cpuid.h>
 #endif
 
-#include <cstdint>
-
 namespace tavrel {
 namespace {
+
+bool bit(unsigned reg, unsigned n) { return (reg >> n & 1) != 0; }
+
+constexpr std::uint64_t sse_avx_states = 0x06;        // XMM and the upper YMM halves
+constexpr std::uint64_t avx512_states = 0xE0 | 0x06;  // plus the masks and all of ZMM
 
 #if defined(__x86_64__) || defined(__i386__)
 
 struct Registers {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
 };
-
-bool bit(unsigned reg, unsigned n) { return (reg >> n & 1) != 0; }
 
 Registers cpuid(unsigned leaf, unsigned subleaf) {
   Registers r;
@@ -34,35 +35,42 @@ std::uint64_t saved_states() {
   return std::uint64_t{high} << 32 | low;
 }
 
-constexpr std::uint64_t sse_avx_states = 0x06;        // XMM and the upper YMM halves
-constexpr std::uint64_t avx512_states = 0xE0 | 0x06;  // plus the masks and all of ZMM
-
-CpuSupport ask_cpu() {
-  CpuSupport s;
-  if (__get_cpuid_max(0, nullptr) < 7) return s;
-  const Registers leaf1 = cpuid(1, 0);
-  const bool popcnt = bit(leaf1.ecx, 23);
-  const bool osxsave = bit(leaf1.ecx, 27);
-  if (!osxsave || !popcnt) return s;
-  const std::uint64_t states = saved_states();
+CpuIds read_cpu() {
+  CpuIds ids;
+  ids.max_leaf = __get_cpuid_max(0, nullptr);
+  if (ids.max_leaf < 7) return ids;
+  ids.leaf1_ecx = cpuid(1, 0).ecx;
   const Registers leaf7 = cpuid(7, 0);
-  s.avx2 = (states & sse_avx_states) == sse_avx_states && bit(leaf1.ecx, 28) && bit(leaf7.ebx, 5);
-  const bool avx512 = bit(leaf7.ebx, 16) && bit(leaf7.ebx, 30);  // F and BW
-  s.avx512_vbmi2 = s.avx2 && (states & avx512_states) == avx512_states && avx512 &&
-                   bit(leaf7.ebx, 8) && bit(leaf7.ecx, 6);  // BMI2 and VBMI2
-  return s;
+  ids.leaf7_ebx = leaf7.ebx;
+  ids.leaf7_ecx = leaf7.ecx;
+  if (bit(ids.leaf1_ecx, 27)) ids.xcr0 = saved_states();
+  return ids;
 }
 
 #else
 
-CpuSupport ask_cpu() { return {}; }
+CpuIds read_cpu() { return {}; }
 
 #endif
 
 }  // namespace
 
+CpuSupport support_from(const CpuIds& ids) {
+  CpuSupport s;
+  if (ids.max_leaf < 7) return s;
+  const bool popcnt = bit(ids.leaf1_ecx, 23);
+  const bool osxsave = bit(ids.leaf1_ecx, 27);
+  if (!osxsave || !popcnt) return s;
+  s.avx2 = (ids.xcr0 & sse_avx_states) == sse_avx_states && bit(ids.leaf1_ecx, 28) &&
+           bit(ids.leaf7_ebx, 5);
+  const bool avx512 = bit(ids.leaf7_ebx, 16) && bit(ids.leaf7_ebx, 30);  // F and BW
+  s.avx512_vbmi2 = s.avx2 && (ids.xcr0 & avx512_states) == avx512_states && avx512 &&
+                   bit(ids.leaf7_ebx, 8) && bit(ids.leaf7_ecx, 6);  // BMI2 and VBMI2
+  return s;
+}
+
 const CpuSupport& cpu_support() {
-  static const CpuSupport support = ask_cpu();
+  static const CpuSupport support = support_from(read_cpu());
   return support;
 }
 

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 
 namespace tavrel {
 namespace {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "tests/scripted_keys.hpp"
 
 namespace tavrel {

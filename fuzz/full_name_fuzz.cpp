@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/broken_rule.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/full_name.hpp"
 
 namespace {

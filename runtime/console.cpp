@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "runtime/cp437.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 
 namespace tavrel {
 namespace {

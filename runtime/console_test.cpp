@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "tests/ending_of.hpp"
 
 namespace tavrel {

@@ -15,7 +15,8 @@
 
 #include "runtime/block_writer.hpp"
 #include "runtime/end_mark.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/full_name.hpp"
 #include "runtime/host_files.hpp"
 

@@ -6,7 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 
 namespace tavrel {
 namespace {
@@ -27,6 +28,8 @@ struct Component {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+bool forbidden_or_separator(char c) { return forbidden_in_name(c) || is_separator(c); }
+
 bool names_device(std::string_view name) {
   if (name.size() <= device_colon_at || name[device_colon_at] != ':') return false;
   std::string first(name.substr(0, device_colon_at));
@@ -39,16 +42,14 @@ char checked(char c) {
   return upper(c);
 }
 
-// Splits text that starts with a separator into its components, each byte checked
-// and upper-cased on the way.
+// The components of text that starts with a separator, each byte checked and
+// upper-cased on the way.
 std::vector<Component> components_of(std::string_view path) {
   std::vector<Component> parts;
-  for (char c : path) {
-    if (is_separator(c)) {
-      parts.push_back({c, {}});
-    } else {
-      parts.back().text += checked(c);
-    }
+  for (const PathPart& part : path_parts(path)) {
+    Component component{part.separator, {}};
+    for (char c : part.text) component.text += checked(c);
+    parts.push_back(std::move(component));
   }
   return parts;
 }
@@ -85,16 +86,9 @@ std::string eight_plus_three(std::string_view text) {
 // already be one that a typed name could give; a folder the program cannot
 // name is not found.
 Component from_host(std::string_view text) {
-  std::string component;
-  for (char c : text) {
-    if (forbidden_in_name(c)) raise_error(path_not_found);
-    component += upper(c);
-  }
-  const std::size_t dot = std::min(component.find('.'), component.size());
-  const std::string_view extension = std::string_view(component).substr(dot);
-  const bool shaped = dot > 0 && dot <= base_length && extension.size() <= extension_length + 1 &&
-                      extension.find('.', 1) == std::string_view::npos;
-  if (!shaped) raise_error(path_not_found);
+  std::string component(text);
+  std::transform(component.begin(), component.end(), component.begin(), upper);
+  if (!is_eight_plus_three(component)) raise_error(path_not_found);
   return {'\\', std::move(component)};
 }
 
@@ -102,13 +96,7 @@ std::vector<Component> current_folder(const CurrentFolders& current, char drive)
   std::vector<Component> kept;
   if (!current.folder_of) return kept;
   const std::string folder = current.folder_of(drive);
-  std::string_view rest(folder);
-  while (!rest.empty()) {
-    rest.remove_prefix(1);  // the separator
-    const std::size_t end = std::min(rest.find('\\'), rest.size());
-    kept.push_back(from_host(rest.substr(0, end)));
-    rest.remove_prefix(end);
-  }
+  for (const PathPart& part : path_parts(folder)) kept.push_back(from_host(part.text));
   return kept;
 }
 
@@ -128,6 +116,27 @@ void add_component(std::vector<Component>& kept, Component& part) {
 
 bool forbidden_in_name(char c) {
   return static_cast<unsigned char>(c) < 32 || forbidden_bytes.find(c) != std::string_view::npos;
+}
+
+bool is_eight_plus_three(std::string_view component) {
+  if (component.empty() || component.front() == '.' || component.back() == ' ') return false;
+  if (std::any_of(component.begin(), component.end(), forbidden_or_separator)) return false;
+  const std::size_t dot = component.find('.');
+  if (dot == std::string_view::npos) return component.size() <= base_length;
+  const std::string_view extension = component.substr(dot + 1);
+  return dot <= base_length && extension.size() <= extension_length &&
+         extension.find('.') == std::string_view::npos;
+}
+
+std::vector<PathPart> path_parts(std::string_view path) {
+  std::vector<PathPart> parts;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= path.size(); ++at) {
+    if (at < path.size() && !is_separator(path[at])) continue;
+    if (at > 0) parts.push_back({path[start], path.substr(start + 1, at - start - 1)});
+    start = at;
+  }
+  return parts;
 }
 
 std::string full_name(std::string_view name, const CurrentFolders& current) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrel {
 
@@ -21,6 +22,24 @@ constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c
 // A byte that no component may hold: below 32, or one of the refused bytes
 // ("+,:;<=>[]| and the double quote), an asterisk or a question mark.
 bool forbidden_in_name(char c);
+
+// Whether a component, upper-cased, is one a typed name can become as it is:
+// at most eight characters of base, then a dot and at most three of extension;
+// no forbidden byte, no separator, no dot in front, no second dot. A closing
+// space is padding in an eight-plus-three name, never part of it (and the
+// field drops it from what is typed), so a name that ends in one is none.
+bool is_eight_plus_three(std::string_view component);
+
+// One piece of a path: the text between a separator (backslash or slash) and
+// the next, with the separator before it.
+struct PathPart {
+  char separator;
+  std::string_view text;
+};
+// The pieces of a path that starts with a separator, empty ones ("\\") kept;
+// nothing for an empty path. Typed names, the host's current folders and full
+// names are all split here.
+std::vector<PathPart> path_parts(std::string_view path);
 
 // Where a name starts that has no drive, or no folder from the root: the
 // host's current drive, and each drive's current folder as the host keeps it.

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel {
 namespace {
@@ -176,11 +176,28 @@ TEST(FullName, CurrentFolderComponentsMustBeInTheProgramsForm) {
       {"\\A+B", "error 76"},
       {"\\.GIT", "error 76"},
       {"\\A\\\\B", "error 76"},
+      {"\\DATA ", "error 76"},             // a closing space is no part of an 8.3 name
+      {"\\WORK/SUB", "C:\\WORK\\SUB\\X"},  // split at either separator, as a typed one is
   };
   for (const auto& c : cases) {
     const CurrentFolders host{'C', [&c](char) { return c.folder; }};
     EXPECT_EQ(outcome("X", host), c.expected) << "folder: " << c.folder;
   }
+}
+
+// The one test of an eight-plus-three component, which full names and the
+// listing's own names share.
+TEST(FullName, EightPlusThreeComponents) {
+  const struct {
+    const char* component;
+    bool shaped;
+  } cases[] = {
+      {"DATA.CSV", true},  {"ABCDEFGH.XYZ", true}, {"A", true},       {"A.", true},
+      {"A B.C D", true},   {"ABCDEFGHI", false},   {"A.WXYZ", false}, {"A.B.C", false},
+      {"", false},         {".GIT", false},        {"..", false},     {"DATA ", false},
+      {"DATA.CS ", false}, {"A+B", false},         {"A\\B", false},   {"A/B", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_eight_plus_three(c.component), c.shaped) << c.component;
 }
 
 TEST(FullName, EveryForbiddenByteFailsAndNoOther) {

@@ -21,7 +21,8 @@
 #include <thread>
 
 #include "runtime/backend_file_types.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/file_step.hpp"
 #include "runtime/files.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/fatal.hpp"
+#include "runtime/messages.hpp"
 
 namespace tavrel {
 namespace {

@@ -1,25 +1,86 @@
-// The UTF-8 of piped keys: a whole character is one key, its code page 437 byte.
+// Piped keys: a block of standard input at a time, a key at a time out of it.
 #include "runtime/piped_keys.hpp"
 
-#include "runtime/cp437.hpp"
-#include "runtime/utf8.hpp"
+#include <cstring>
+#include <utility>
+
+#include "runtime/ending.hpp"
+#include "runtime/interruptions.hpp"
 
 namespace tavrel {
-namespace {
 
-PipedKey one_byte(std::uint8_t byte) { return {1, static_cast<KeyCode>(byte)}; }
+PipedKeys::PipedKeys(std::unique_ptr<KeyPipe> pipe, std::function<void()> before_wait,
+                     PipedText text)
+    : pipe_(std::move(pipe)), before_wait_(std::move(before_wait)), text_(text) {}
 
-}  // namespace
+// A line end saved on Windows is CR LF: the pair is one Enter, as the CR alone
+// is, so that a keys file from either host types the same. A LF alone stays a
+// key of its own.
+PipedKey PipedKeys::take_from_buffer() {
+  PipedKey next = piped_key(std::span(buffer_).subspan(next_, filled_ - next_), text_, !at_end_);
+  next_ += next.taken;
+  if (next.taken > 0) {
+    const bool rest_of_enter = after_cr_ && next.key == KeyCode{'\n'};
+    after_cr_ = next.key == KeyCode{'\r'};
+    if (rest_of_enter) next.key.reset();
+  }
+  return next;
+}
 
-PipedKey piped_key(std::span<const std::uint8_t> bytes, PipedText text, bool more_may_come) {
-  if (bytes.empty()) return {};
-  const std::uint8_t first = bytes[0];
-  if (text == PipedText::bytes || first < 0x80) return one_byte(first);
-  const Utf8Char read = read_utf8(bytes);
-  if (read.read == Utf8Read::cut_short && more_may_come) return {};
-  if (read.read != Utf8Read::character) return one_byte(first);
-  const auto byte = unicode_to_cp437(read.ch);
-  return {read.length, byte ? std::optional<KeyCode>(*byte) : std::nullopt};
+std::optional<KeyCode> PipedKeys::poll_key() {
+  for (;;) {
+    const PipedKey next = take_from_buffer();
+    if (next.key) return next.key;
+    if (next.taken > 0) continue;  // a character code page 437 lacks: no key
+    if (at_end_) end_keys_ran_out();
+    if (!pipe_->ready() || !fill()) return std::nullopt;
+  }
+}
+
+KeyCode PipedKeys::wait_key() {
+  for (;;) {
+    end_if_interrupted(pipe_->pending_interruption());
+    if (auto key = poll_key()) return *key;
+    if (before_wait_) before_wait_();
+    if (!pipe_->wait()) fill();
+  }
+}
+
+void PipedKeys::discard_waiting() {
+  next_ = filled_;
+  while (!at_end_ && pipe_->ready()) {
+    fill();
+    next_ = filled_;
+  }
+  after_cr_ = false;
+}
+
+// What is there now, and nothing waited for: a writer that keeps its end open
+// without writing has nothing more to count.
+UnreadKeys PipedKeys::unread_keys(std::size_t first_few) {
+  UnreadKeys unread;
+  for (;;) {
+    const PipedKey next = take_from_buffer();
+    if (next.key) {
+      ++unread.count;
+      if (unread.first.size() < first_few) unread.first += static_cast<char>(*next.key);
+    }
+    if (next.taken > 0) continue;
+    if (at_end_ || !pipe_->ready() || !fill()) return unread;
+  }
+}
+
+// Reads after what is left unread, which is at most the start of one
+// character. Whether anything came or the end was found.
+bool PipedKeys::fill() {
+  const std::size_t left = filled_ - next_;
+  std::memmove(buffer_.data(), buffer_.data() + next_, left);
+  next_ = 0;
+  filled_ = left;
+  const KeyPipe::Read read = pipe_->read(std::span(buffer_).subspan(left));
+  filled_ += read.got;
+  if (read.ended) at_end_ = true;
+  return read.got > 0 || at_end_;
 }
 
 }  // namespace tavrel

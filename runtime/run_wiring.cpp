@@ -46,7 +46,7 @@ class RunWiring final : public RunHost {
     }
     // Said once the console is back, so that nothing draws over it.
     const std::string note = parts_->take_closing_note();
-    if (!note.empty()) write_standard_error(note);
+    if (!note.empty()) parts_->write_standard_error(note);
   }
 
  private:

@@ -5,8 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "runtime/piped_key_source.hpp"
+#include "runtime/piped_keys.hpp"
 #include "runtime/run_host.hpp"
 #include "runtime/screen.hpp"
 
@@ -33,6 +34,8 @@ class RunParts {
   virtual std::string take_closing_note() = 0;
   // Whether the console is the program's alone and goes when it ends.
   virtual bool console_closes_with_the_program() const = 0;
+  // Where that note goes: standard error, every byte or as many as it takes.
+  virtual void write_standard_error(std::string_view bytes) = 0;
 };
 
 std::unique_ptr<RunHost> wire_run(std::unique_ptr<RunParts> parts);

@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/key_codes.hpp"
 
 namespace tavrel {
+namespace {
 
 // The wiring's one use of the standard streams: the closing note.
 std::string standard_error_written;
-void write_standard_error(std::string_view bytes) { standard_error_written += bytes; }
-
-namespace {
 
 struct Calls {
   int shows = 0;
@@ -75,6 +74,7 @@ class FakePipe final : public KeyPipe {
     return {n, n == 0};
   }
   bool wait() override { return true; }
+  int pending_interruption() const override { return 0; }
 
  private:
   std::string bytes_;
@@ -113,6 +113,7 @@ class FakeParts final : public RunParts {
     return std::exchange(note_, {});
   }
   bool console_closes_with_the_program() const override { return host_.closes_with_the_program; }
+  void write_standard_error(std::string_view bytes) override { standard_error_written += bytes; }
 
  private:
   Host host_;

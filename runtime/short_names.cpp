@@ -10,6 +10,7 @@
 #include "runtime/cp437.hpp"
 #include "runtime/full_name.hpp"
 #include "runtime/host_name.hpp"
+#include "runtime/name_hash.hpp"
 #include "runtime/utf8.hpp"
 
 namespace tavrel {
@@ -25,18 +26,6 @@ bool refused_in_alias(char c) { return forbidden_in_name(c) || c == '\\' || c ==
 std::string upper_cased(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), upper);
   return text;
-}
-
-// Whether the name, as it stands, is a component a typed name can become.
-// A closing space is never typed: the field drops trailing spaces.
-bool is_eight_plus_three(std::string_view name) {
-  if (name.empty() || name.front() == '.' || name.back() == ' ') return false;
-  if (std::any_of(name.begin(), name.end(), refused_in_alias)) return false;
-  const std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return name.size() <= base_length;
-  const std::string_view extension = name.substr(dot + 1);
-  return dot <= base_length && extension.size() <= extension_length &&
-         extension.find('.') == std::string_view::npos;
 }
 
 // The code page 437 form, with a flag for characters it lacks; nothing when
@@ -218,15 +207,6 @@ std::vector<FolderEntry> entries_that_may_take(std::span<const FolderEntry> entr
 }
 
 }  // namespace
-
-std::uint16_t name_hash(std::string_view host_name) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : host_name) {
-    hash ^= static_cast<std::uint8_t>(c);
-    hash *= 16777619u;
-  }
-  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
-}
 
 std::optional<AliasBasis> alias_basis(std::string_view host_name) {
   const auto name = cp437_name(host_name);

@@ -19,11 +19,6 @@ namespace tavrel {
 // byte, stands as lacking_mark in an alias.
 inline constexpr char lacking_mark = '_';
 
-// The hash that tells apart host names sharing a basis: FNV-1a over the
-// name's bytes, its two halves folded together. Fixed, the same on every host,
-// since an alias typed today must open the same file tomorrow.
-std::uint16_t name_hash(std::string_view host_name);
-
 // What an alias is made from: the first six base characters and the extension.
 struct AliasBasis {
   std::string base;       // at most six characters, never empty
@@ -37,7 +32,7 @@ std::optional<AliasBasis> alias_basis(std::string_view host_name);
 
 // The alias of a name whose basis no other name of its folder shares
 // (COUNTR~1.CSV), and the one it takes when some do: two base characters and
-// the hash's four hex digits (CO3F9A~1.CSV).
+// the four hex digits of the host name's name_hash (CO3F9A~1.CSV).
 std::string unique_alias(const AliasBasis& basis);
 std::string hashed_alias(const AliasBasis& basis, std::string_view host_name);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/name_hash.hpp"
+
 #include <map>
 #include <set>
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel::testing {
 

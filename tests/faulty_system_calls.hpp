@@ -56,6 +56,9 @@ class FaultySystemCalls final : public SystemCalls {
   int calls_made() const { return count_; }
   // The number of the first ftruncate call, the one that cuts an old output; 0 for none.
   int first_cut_at() const { return first_cut_at_; }
+  // The bytes every read so far has given: all of them the source's, as nothing
+  // else is read.
+  std::size_t bytes_read() const { return bytes_read_; }
   // The kind of call that met the first fault, if one did.
   std::optional<CallKind> struck() const {
     return struck_ < 0 ? std::nullopt : std::optional(static_cast<CallKind>(struck_.load()));
@@ -85,7 +88,9 @@ class FaultySystemCalls final : public SystemCalls {
   ssize_t read(int fd, void* into, std::size_t count) const override {
     const Strike s = strike(CallKind::read);
     if (s.error) return refuse(s.error);
-    return host().read(fd, into, s.shortened ? shorter(count) : count);
+    const ssize_t got = host().read(fd, into, s.shortened ? shorter(count) : count);
+    if (got > 0) bytes_read_ += static_cast<std::size_t>(got);
+    return got;
   }
   ssize_t write(int fd, const void* bytes, std::size_t count) const override {
     const Strike s = strike(CallKind::write);
@@ -156,6 +161,7 @@ class FaultySystemCalls final : public SystemCalls {
   mutable std::atomic<int> count_{0};
   mutable std::atomic<int> first_cut_at_{0};
   mutable std::atomic<int> struck_{-1};
+  mutable std::atomic<std::size_t> bytes_read_{0};
 };
 
 }  // namespace tavrel::testing

@@ -1,6 +1,6 @@
 #include "tests/scripted_keys.hpp"
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "runtime/console.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
 #include "runtime/posix/terminal.hpp"

@@ -1,7 +1,8 @@
 // The one table from errno to the program's error numbers, step by step.
 #pragma once
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/file_step.hpp"
 
 namespace tavrel {

@@ -26,15 +26,10 @@ constexpr mode_t normal_attributes = 0666;  // less the umask
 // The components after "C:" as the full name spells them; empty ones (from
 // "\\") name nothing on the host.
 std::vector<std::string> components_of(std::string_view full_name) {
-  std::vector<std::string> parts(1);
-  for (char c : full_name.substr(2)) {
-    if (c == '\\' || c == '/') {
-      if (!parts.back().empty()) parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
+  std::vector<std::string> parts;
+  for (const PathPart& part : path_parts(full_name.substr(2))) {
+    if (!part.text.empty()) parts.emplace_back(part.text);
   }
-  if (parts.back().empty()) parts.pop_back();
   return parts;
 }
 

@@ -1,10 +1,9 @@
-// Names and links where drive C: meets the host: code page 437 bytes spelled in
+// Names and links where drive C: meets the host: names found and created in
 // UTF-8, lookups that ignore the case of a to z only, and links that must stay
 // beneath the start folder, resolved by the kernel and by hand alike.
 #include "runtime/posix/folder.hpp"
 
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,13 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cuchar>
 #include <filesystem>
 #include <set>
 #include <string>
 
-#include "runtime/cp437.hpp"
-#include "runtime/host_name.hpp"
 #include "tests/ending_of.hpp"
 #include "tests/faulty_system_calls.hpp"
 #include "tests/refused_syscall.hpp"
@@ -36,48 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using enum FileMode;
 using testing::failure_number;
-
-// ---- code page 437 names as host names -------------------------------------
-
-TEST(HostSpelling, Table) {
-  struct Case {
-    std::string component;
-    std::string host;
-  };
-  const Case cases[] = {
-      {"DATA.CSV", "DATA.CSV"},
-      {"", ""},
-      {"CAF\x82.CSV", "CAF\xC3\xA9.CSV"},        // é
-      {"\x90T\x82", "\xC3\x89T\xC3\xA9"},        // É and é: two bytes, two letters
-      {"\x80", "\xC3\x87"},                      // Ç, the first high byte
-      {"\xE1", "\xC3\x9F"},                      // ß
-      {"\x9E", "\xE2\x82\xA7"},                  // ₧, three bytes of UTF-8
-      {"\xCD\xBA", "\xE2\x95\x90\xE2\x95\x91"},  // the double frame lines
-      {"\xFF", "\xC2\xA0"},                      // no-break space, the last
-      {"~\x7F!", "~\x7F!"},                      // below 80h nothing changes, not even to a glyph
-  };
-  for (const auto& c : cases) EXPECT_EQ(host_spelling(c.component), c.host) << c.component;
-}
-
-// Each high byte is one whole, valid UTF-8 character of its own.
-TEST(HostSpelling, EveryHighByteIsOneDistinctUtf8Character) {
-  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  ASSERT_NE(utf8, nullptr);
-  const locale_t before = uselocale(utf8);
-  std::set<std::string> seen;
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    const std::string spelled = host_spelling(std::string(1, static_cast<char>(byte)));
-    std::mbstate_t state{};
-    char32_t ch = 0;
-    const std::size_t used = std::mbrtoc32(&ch, spelled.data(), spelled.size(), &state);
-    EXPECT_EQ(used, spelled.size()) << byte;
-    EXPECT_EQ(ch, cp437_to_unicode(static_cast<std::uint8_t>(byte))) << byte;
-    seen.insert(spelled);
-  }
-  EXPECT_EQ(seen.size(), 128u);
-  uselocale(before);
-  freelocale(utf8);
-}
 
 // ---- lookups, both ways of resolving links ------------------------------------------------
 

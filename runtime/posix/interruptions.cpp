@@ -110,6 +110,22 @@ void install(int signal_number, OnSignal action) {
 // arrive.
 void unblock(const sigset_t& handled) { pthread_sigmask(SIG_UNBLOCK, &handled, nullptr); }
 
+// The signals the program reacts to by the rules, SIGCONT among them; which of
+// them `wanted` says.
+template <class Wanted>
+sigset_t signals_where(Wanted wanted) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const auto& rule : signal_rules) {
+    if (wanted(rule.action)) sigaddset(&set, rule.number);
+  }
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+    if (wanted(OnSignal::end_run)) sigaddset(&set, s);
+  }
+  sigaddset(&set, SIGCONT);
+  return set;
+}
+
 void give_crashes_a_stack() {
   stack_t stack{};
   stack.ss_sp = crash_stack;
@@ -125,23 +141,20 @@ void install_interruptions() {
   }
   if (null_fd < 0) null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   give_crashes_a_stack();
-  sigset_t handled;
-  sigemptyset(&handled);
-  for (const auto& rule : signal_rules) {
-    install(rule.number, rule.action);
-    sigaddset(&handled, rule.number);
-  }
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
-    install(s, OnSignal::end_run);
-    sigaddset(&handled, s);
-  }
+  for (const auto& rule : signal_rules) install(rule.number, rule.action);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, OnSignal::end_run);
   struct sigaction on_continue {};
   sigemptyset(&on_continue.sa_mask);
   on_continue.sa_handler = note_continue;
   on_continue.sa_flags = SA_RESTART;  // nothing needs to wake for it but the key wait
   sigaction(SIGCONT, &on_continue, nullptr);
-  sigaddset(&handled, SIGCONT);
-  unblock(handled);
+  unblock(signals_where([](OnSignal) { return true; }));
+}
+
+sigset_t program_signals() {
+  sigset_t set = signals_where([](OnSignal action) { return action == OnSignal::end_run; });
+  sigaddset(&set, SIGWINCH);
+  return set;
 }
 
 int pending_interruption() { return arrived.load(); }

@@ -7,9 +7,16 @@
 // that fails. What the POSIX files beside it need of the signals is here.
 #pragma once
 
+#include <signal.h>
+
 #include "runtime/interruptions.hpp"
 
 namespace tavrel {
+
+// The signals the main thread waits for or reacts to: every one that ends the
+// run, SIGCONT, and the terminal's SIGWINCH. Another thread keeps them blocked,
+// so that they reach the main thread alone.
+sigset_t program_signals();
 
 // Becomes readable when a signal arrives: a key wait polls it beside its input.
 int signal_wake_fd();

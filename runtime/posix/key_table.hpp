@@ -11,7 +11,7 @@
 #include <span>
 
 #include "runtime/key_codes.hpp"
-#include "runtime/piped_keys.hpp"
+#include "runtime/piped_key_decoder.hpp"
 
 namespace tavrel {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/posix/interruptions.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 #include "runtime/posix/terminal_state.hpp"
@@ -38,6 +38,8 @@ class StdinPipe final : public KeyPipe {
     wait_for_input(STDIN_FILENO);
     return true;
   }
+
+  int pending_interruption() const override { return tavrel::pending_interruption(); }
 };
 
 constexpr short hangup_events = POLLHUP | POLLERR | POLLNVAL;

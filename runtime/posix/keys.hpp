@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "runtime/keyboard.hpp"
-#include "runtime/piped_key_source.hpp"
+#include "runtime/piped_keys.hpp"
 #include "runtime/posix/key_table.hpp"
 
 namespace tavrel {

@@ -68,6 +68,9 @@ class PosixParts final : public RunParts {
   std::string take_closing_note() override { return std::exchange(terminal_note_, {}); }
   // A terminal outlives the program.
   bool console_closes_with_the_program() const override { return false; }
+  void write_standard_error(std::string_view bytes) override {
+    tavrel::write_standard_error(bytes);
+  }
 
  private:
   bool stdin_is_terminal_ = isatty(STDIN_FILENO);

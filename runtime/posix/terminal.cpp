@@ -19,7 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/posix/crash_restore.hpp"
 #include "runtime/posix/curses_library.hpp"
 #include "runtime/posix/cursor_shapes.hpp"

@@ -3,18 +3,17 @@
 #include <signal.h>
 
 #include "runtime/host_files.hpp"
+#include "runtime/posix/interruptions.hpp"
 
 namespace tavrel {
 namespace {
 
-// The signals the main thread waits for or reacts to. A thread inherits the
-// mask of the one that creates it, so they are blocked around the creation.
+// A thread inherits the mask of the one that creates it, so the program's
+// signals are blocked around the creation.
 class ProgramSignalsBlocked {
  public:
   ProgramSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&set, signal);
+    const sigset_t set = program_signals();
     pthread_sigmask(SIG_BLOCK, &set, &saved_);
   }
   ~ProgramSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/file_step.hpp"
 
 namespace tavrel {

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/windows/folder_entries.hpp"
 #include "runtime/windows/folder_names.hpp"
 

@@ -5,24 +5,22 @@
 
 #include "runtime/cp437.hpp"
 #include "runtime/utf8.hpp"
+#include "runtime/full_name.hpp"
 
 namespace tavrel::windows {
 
 std::optional<std::u16string> wide_name(std::string_view full_name) {
   if (full_name.size() < 2) return std::nullopt;
   std::u16string wide{static_cast<char16_t>(full_name[0]), u':'};
-  bool component_open = false;
-  for (const char c : full_name.substr(2)) {
-    if (c == '\\' || c == '/') {
-      component_open = false;
-      continue;
+  for (const PathPart& part : path_parts(full_name.substr(2))) {
+    if (part.text.empty()) continue;  // "\\\\" names nothing on the host
+    wide += u'\\';
+    for (const char c : part.text) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      // Every code page 437 character lies in the basic plane: one UTF-16 unit.
+      wide +=
+          byte < 0x80 ? static_cast<char16_t>(byte) : static_cast<char16_t>(cp437_to_unicode(byte));
     }
-    if (!component_open) wide += u'\\';
-    component_open = true;
-    const auto byte = static_cast<std::uint8_t>(c);
-    // Every code page 437 character lies in the basic plane: one UTF-16 unit.
-    wide +=
-        byte < 0x80 ? static_cast<char16_t>(byte) : static_cast<char16_t>(cp437_to_unicode(byte));
   }
   if (wide.size() == 2) return std::nullopt;
   return wide;

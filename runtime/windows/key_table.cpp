@@ -118,4 +118,9 @@ std::optional<KeyCode> key_for(const KeyEvent& event) {
   return typed(event.character);
 }
 
+unsigned presses_of(const KeyEvent& event) {
+  if (!key_for(event)) return 0;
+  return event.repeat == 0 ? 1u : event.repeat;
+}
+
 }  // namespace tavrel::windows

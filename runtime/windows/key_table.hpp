@@ -16,6 +16,7 @@ struct KeyEvent {
   std::uint16_t virtual_key = 0;
   char16_t character = 0;          // uChar.UnicodeChar; 0 for a key without one
   std::uint32_t control_keys = 0;  // dwControlKeyState
+  std::uint16_t repeat = 1;        // wRepeatCount: a held key comes as one event
 };
 
 // Only key-down events are keys. The navigation and function keys give the
@@ -25,5 +26,9 @@ struct KeyEvent {
 // for the rest: Shift, Ctrl and Alt on their own, characters code page 437
 // lacks, Alt with a character no PC key types.
 std::optional<KeyCode> key_for(const KeyEvent& event);
+
+// How many times the event's key is typed: its repeat count (0 taken as 1), or
+// none for an event that is no key.
+unsigned presses_of(const KeyEvent& event);
 
 }  // namespace tavrel::windows

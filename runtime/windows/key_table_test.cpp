@@ -107,5 +107,22 @@ TEST(VirtualKeys, AltWithEveryKeyOfTheSharedTable) {
   }
 }
 
+// A held key comes as one event with its repeat count: that many keys.
+TEST(VirtualKeys, AHeldKeyIsTypedAsOftenAsItsRepeatCount) {
+  const struct {
+    const char* what;
+    KeyEvent event;
+    unsigned presses;
+  } cases[] = {
+      {"once", {true, 'A', u'a', 0, 1}, 1},
+      {"held for five", {true, 'A', u'a', 0, 5}, 5},
+      {"an arrow held", {true, 0x28, 0, enhanced, 3}, 3},
+      {"a count of 0 is one", {true, 'A', u'a', 0, 0}, 1},
+      {"a key-up is none", {false, 'A', u'a', 0, 4}, 0},
+      {"Shift alone is none", {true, 0x10, 0, shift, 7}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(presses_of(c.event), c.presses) << c.what;
+}
+
 }  // namespace
 }  // namespace tavrel::windows

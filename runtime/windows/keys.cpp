@@ -5,12 +5,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <array>
 #include <deque>
 #include <optional>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/windows/interruptions.hpp"
 #include "runtime/windows/key_table.hpp"
@@ -22,7 +21,8 @@ constexpr KeyCode ctrl_c = 3;
 
 windows::KeyEvent key_event_of(const KEY_EVENT_RECORD& record) {
   return {record.bKeyDown != FALSE, record.wVirtualKeyCode,
-          static_cast<char16_t>(record.uChar.UnicodeChar), record.dwControlKeyState};
+          static_cast<char16_t>(record.uChar.UnicodeChar), record.dwControlKeyState,
+          record.wRepeatCount};
 }
 
 class ConsoleKeys final : public KeySource {
@@ -80,10 +80,9 @@ class ConsoleKeys final : public KeySource {
       return;
     }
     if (record.EventType != KEY_EVENT) return;
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (const auto code = windows::key_for(key_event_of(key))) {
-      // A held key comes as one record with a repeat count.
-      for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) waiting_.push_back(*code);
+    const windows::KeyEvent event = key_event_of(record.Event.KeyEvent);
+    if (const auto code = windows::key_for(event)) {
+      waiting_.insert(waiting_.end(), windows::presses_of(event), *code);
     }
   }
 

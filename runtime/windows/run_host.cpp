@@ -52,6 +52,7 @@ class HandlePipe final : public KeyPipe {
   }
 
   bool wait() override { return false; }
+  int pending_interruption() const override { return tavrel::pending_interruption(); }
 
  private:
   HANDLE in_;
@@ -112,6 +113,9 @@ class WindowsParts final : public RunParts {
   void discard_typed_ahead() override {}
   std::string take_closing_note() override { return {}; }
   bool console_closes_with_the_program() const override { return own_console_; }
+  void write_standard_error(std::string_view bytes) override {
+    tavrel::write_standard_error(bytes);
+  }
 
  private:
   HANDLE stdin_ = GetStdHandle(STD_INPUT_HANDLE);

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "runtime/cp437.hpp"
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/screen_view.hpp"
 #include "runtime/windows/keys.hpp"
 

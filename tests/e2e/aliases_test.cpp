@@ -1,6 +1,9 @@
 // Long host names through the real binary: each is reached by its short alias,
 // for sources, outputs and folders on the way, `--names` lists what to type,
 // and the other options answer and exit.
+#include <grp.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -172,6 +175,55 @@ TEST(Options, HelpAndVersionAnswerAndAnyOtherArgumentRunsAndIsSaidNotRead) {
   EXPECT_EQ(run.err,
             "tavrel: tavrel reads no arguments (data.csv ... was not read); tavrel --help says how "
             "to use it\n");
+}
+
+// An option is its whole name: anything longer or shorter is an argument like
+// any other, and the run goes on as if none were given.
+TEST(Options, OnlyTheWholeNameIsAnOption) {
+  TempFolder folder;
+  folder.write("data.csv", "a,b");
+  for (const char* almost : {"--nam", "--names2", "--help-me", "--hel", "--versio", "-names"}) {
+    SCOPED_TRACE(almost);
+    ChildOptions o;
+    o.folder = folder.path();
+    o.arguments = {almost};
+    o.keys = "\rdata.csv\rout.txt\r";
+    const auto run = run_tavrel(o);
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(folder.read("OUT.TXT"), "a\tb");
+    fs::remove(folder / "OUT.TXT");
+  }
+}
+
+// The listing's exit status says how it went: 0 for the listing, the error's
+// number when the folder cannot be listed, as a run's would be. As root every
+// folder can be read, so the refusal is a plain user's.
+TEST(Options, NamesExitsWithWhatHappened) {
+  TempFolder folder;
+  const fs::path binary = folder / "tavrel-copy";
+  fs::copy_file(tavrel_binary(), binary);
+  fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory(folder / "closed");
+  folder.write("closed/data.csv", "a,b");
+  // The user may enter the folder but not read it.
+  fs::permissions(folder / "closed", fs::perms::owner_all | fs::perms::others_exec);
+  ChildOptions o;
+  o.binary = binary;
+  o.arguments = {"--names"};
+  o.folder = folder / "closed";
+  const auto listed = run_tavrel(o);
+  EXPECT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_TRUE(listed.out.starts_with("DATA.CSV            data.csv\nA name of 12 characters"))
+      << listed.out;
+  o.in_child = [] {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(120);
+  };
+  const auto refused = run_tavrel(o);
+  // A start folder that cannot be read is an unavailable device, as for a run.
+  EXPECT_EQ(refused.exit_code, 68) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "tavrel: the start folder cannot be listed: Device unavailable\n");
 }
 
 }  // namespace

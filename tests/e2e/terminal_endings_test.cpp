@@ -357,27 +357,35 @@ TEST(TerminalEndings, ASignalOrAHangUpAtTheKeyPromptEndsWithItsNumber) {
   }
 }
 
+// The same whether or not the parent started the program with SIGCONT blocked.
 TEST(TerminalEndings, AfterAStopAndAContinueTheModesAndThePictureComeBack) {
-  TempFolder folder;
-  PtyRun run(folder, {});
-  ASSERT_TRUE(run.wait_for_output("Path:"));
-  ASSERT_TRUE(run.sleeps_in(SYS_ppoll));
-  kill(run.program(), SIGSTOP);
-  ASSERT_TRUE(within(10s, [&] { return state_of(run.program()) == 'T'; }));
-  // What a shell does meanwhile: its own modes, and a line over the picture.
-  termios modes{};
-  ASSERT_EQ(tcgetattr(run.slave(), &modes), 0);
-  modes.c_lflag |= ICANON | ECHO | ISIG;
-  ASSERT_EQ(tcsetattr(run.slave(), TCSANOW, &modes), 0);
-  run.drain();
-  kill(run.program(), SIGCONT);
-  EXPECT_TRUE(run.wait_for_output("Path:")) << "the picture was not drawn again";
-  ASSERT_EQ(tcgetattr(run.slave(), &modes), 0);
-  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u) << "the shell's modes were left";
-  // Ctrl+C is a key again, not a signal: the field takes it and the run goes on.
-  run.type("\x03");
-  std::this_thread::sleep_for(200ms);
-  EXPECT_FALSE(run.exit_code(0ms).has_value());
+  for (const int blocked : {0, SIGCONT}) {
+    SCOPED_TRACE(blocked ? "SIGCONT blocked by the parent" : "nothing blocked");
+    TempFolder folder;
+    PtyOptions o;
+    o.in_child = [blocked] {
+      if (blocked && !blocks(blocked)) _exit(125);
+    };
+    PtyRun run(folder, o);
+    ASSERT_TRUE(run.wait_for_output("Path:"));
+    ASSERT_TRUE(run.sleeps_in(SYS_ppoll));
+    kill(run.program(), SIGSTOP);
+    ASSERT_TRUE(within(10s, [&] { return state_of(run.program()) == 'T'; }));
+    // What a shell does meanwhile: its own modes, and a line over the picture.
+    termios modes{};
+    ASSERT_EQ(tcgetattr(run.slave(), &modes), 0);
+    modes.c_lflag |= ICANON | ECHO | ISIG;
+    ASSERT_EQ(tcsetattr(run.slave(), TCSANOW, &modes), 0);
+    run.drain();
+    kill(run.program(), SIGCONT);
+    EXPECT_TRUE(run.wait_for_output("Path:")) << "the picture was not drawn again";
+    ASSERT_EQ(tcgetattr(run.slave(), &modes), 0);
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u) << "the shell's modes were left";
+    // Ctrl+C is a key again, not a signal: the field takes it and the run goes on.
+    run.type("\x03");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(run.exit_code(0ms).has_value());
+  }
 }
 
 // --- jobs and terminals that are not the controlling one ------------------------------

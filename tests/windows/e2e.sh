@@ -33,6 +33,7 @@ sub_folder() { mkdir SUB; }
 # UTF-16 in either order: a quote, a comma, U+011A (whose 1Ah byte is no end), the 001A unit, more.
 utf16_le_source() { printf '\xff\xfe"\0a\0,\0\x1a\x01\x1a\0x\0' >LE.CSV; }
 utf16_be_source() { printf '\xfe\xff\0"\0a\0,\x01\x1a\0\x1a\0x' >BE.CSV; }
+long_folder() { mkdir "long folder name" && cp data.csv "long folder name/DATA.CSV"; }
 
 # A Windows program holds a file open until its input ends: $1 how, $2 the name.
 holder=
@@ -63,7 +64,8 @@ let_go() {
 # The report is the message of the one line on standard output ("" none); the
 # output is its bytes (printf), "none" for no such file, "old" for untouched.
 # The program starts in the case's folder, or where the commands leave it. The
-# Path field holds "C:\" and is typed over: ".\." is the current folder, and
+# Path field holds "C:\" and is typed over: ".\." is the current folder, so is
+# "." with two blanks over the rest (the field drops trailing blanks), and
 # "xyz" taken back leaves it empty.
 cases=(
   'byte_rule|-|%s\rdata.csv\rout.txt\r|0||'"$converted"
@@ -90,6 +92,7 @@ cases=(
   'keys_run_out|old_output|%s\rdata.csv\rout.txt|1||old'
   'current_folder_by_dot|-|.\\.\rdata.csv\rout.txt\r|0||'"$converted"
   'current_folder_relative|in_folder|in\\\rdata.csv\rout.txt\r|0||none'
+  'long_named_current_folder|long_folder|.  \rdata.csv\rout.txt\r|0||none|cd /d %s\\long folder name'
   'current_drive_root_by_empty_path|sub_folder|xyz\b\b\b\rdata.csv\rout.txt\r|0||'"$converted"'|cd /d Y:\\SUB'
   'other_drive_current_folder|sub_folder|y:..\rdata.csv\rout.txt\r|0||'"$converted"'|cd /d Y:\\SUB & cd /d %s'
 )
@@ -116,6 +119,8 @@ extra_check() {
       ;;
     output_by_hard_link) [ "$(cat LINK.CSV)" = "$(printf "$source_bytes")" ] ;;
     current_folder_relative) cmp -s IN/OUT.TXT <(printf "$converted") ;;
+    # Started in a folder with a long name, reached by its short form.
+    long_named_current_folder) cmp -s "long folder name/OUT.TXT" <(printf "$converted") ;;
     *) true ;;
   esac
 }

@@ -1,5 +1,8 @@
 // The report's bytes and the exit codes.
-#include "runtime/fatal.hpp"
+#include "runtime/report.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
+#include "runtime/messages.hpp"
 
 #include <gtest/gtest.h>
 

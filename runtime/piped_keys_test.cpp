@@ -1,6 +1,6 @@
 // Piped keys over a pipe that hands its bytes out in the pieces a test chooses:
 // characters cut between reads, reads cut short, and the end found early.
-#include "runtime/piped_key_source.hpp"
+#include "runtime/piped_keys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "runtime/ending.hpp"
 
 namespace tavrel {
 namespace {
@@ -18,7 +18,8 @@ namespace {
 // last piece comes the end.
 class PiecesPipe final : public KeyPipe {
  public:
-  explicit PiecesPipe(std::vector<std::string> pieces) : pieces_(pieces.begin(), pieces.end()) {}
+  explicit PiecesPipe(std::vector<std::string> pieces, int interruption = 0)
+      : pieces_(pieces.begin(), pieces.end()), interruption_(interruption) {}
 
   bool ready() override { return true; }
 
@@ -31,9 +32,11 @@ class PiecesPipe final : public KeyPipe {
   }
 
   bool wait() override { return false; }
+  int pending_interruption() const override { return interruption_; }
 
  private:
   std::deque<std::string> pieces_;
+  int interruption_;
 };
 
 PipedKeys keys_of(std::vector<std::string> pieces, PipedText text = PipedText::utf8) {
@@ -103,6 +106,20 @@ TEST(PipedKeySource, DiscardingDropsWhatCameAndKeepsTheEndForTheNextKey) {
   EXPECT_EQ(keys.wait_key(), 'a');
   keys.discard_waiting();
   EXPECT_TRUE(all_keys(keys).empty()) << "nothing typed before the discard may remain";
+}
+
+// What the host has noted ends the run before any key is handed out, even one
+// already waiting.
+TEST(PipedKeySource, APendingInterruptionEndsTheRunByItsSignal) {
+  PipedKeys keys(std::make_unique<PiecesPipe>(std::vector<std::string>{"ab"}, 15), nullptr,
+                 PipedText::bytes);
+  try {
+    keys.wait_key();
+    ADD_FAILURE() << "a key came";
+  } catch (const Ending& ending) {
+    EXPECT_EQ(ending.reason, Ending::Reason::signal);
+    EXPECT_EQ(ending.signal_number, 15);
+  }
 }
 
 }  // namespace
