@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "runtime/cp437.hpp"
-#include "runtime/utf8.hpp"
 #include "runtime/full_name.hpp"
+#include "runtime/utf8.hpp"
 
 namespace tavrel::windows {
 
