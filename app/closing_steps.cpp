@@ -1,0 +1,112 @@
+// The closing steps over the host's outlets, and the notes said after them.
+#include "app/closing_steps.hpp"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/hints.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
+#include "runtime/host_texts.hpp"
+
+namespace tavrel {
+namespace {
+
+// What the hints look at: drive C: as the backend gives it, opened again
+// after the run, only to list the start folder and to try names for reading.
+DriveLook look_at(const HostFolder& drive) {
+  DriveLook look;
+  look.current = drive.current_folders();
+  look.start_entries = [&drive]() -> std::optional<std::vector<FolderEntry>> {
+    std::optional<std::vector<FolderEntry>> entries;
+    const RunEnd end = run_to_end([&] {
+      entries = drive.entries();
+      end_program();
+    });
+    if (end.fault || end.ending.reason != Ending::Reason::normal_end) return std::nullopt;
+    return entries;
+  };
+  look.probe = [&drive](std::string_view full_name) -> ErrorNumber {
+    const RunEnd end = run_to_end([&] {
+      drive.open(full_name, FileMode::sequential_input);
+      end_program();
+    });
+    return end.fault ? ErrorNumber{0} : end.ending.number;
+  };
+  look.length = [&drive](std::string_view full_name) -> std::optional<std::int64_t> {
+    std::optional<std::int64_t> length;
+    run_to_end([&] {
+      const HostFile file = drive.open(full_name, FileMode::sequential_input);
+      const LengthResult got = length_of(drive, file.fd);
+      if (got.error == 0) length = got.bytes;
+      end_program();
+    });
+    return length;
+  };
+  return look;
+}
+
+// After the console is back: what the user can mend, the keys never read, and
+// the arguments that were not. A run ended by a signal says nothing more.
+void say_after_run(RunState& state, const RunEnd& end,
+                   std::span<const std::string_view> arguments) {
+  if (end.fault || end.ending.reason == Ending::Reason::signal) return;
+  const HostFolder drive(".");
+  const DriveLook look = look_at(drive);
+  std::string said = hint_for(end.ending, state.record, look);
+  // A console that could not be set up gave the run no keys to count.
+  const bool started =
+      end.ending.reason != Ending::Reason::failure || end.ending.number < first_startup_error;
+  if (started) {
+    said += unread_keys_note(state.host->keys().unread_keys(shown_unread_keys), state.record, look);
+  }
+  said += arguments_note(arguments);
+  if (!said.empty()) write_standard_error(said);
+}
+
+int run_closing_steps(RunState& state, const RunEnd& end) {
+  Session session = state.session();
+  ClosingOutlets outlets;
+  outlets.stdout_in_model = state.host->stdout_in_model();
+  outlets.report_on_screen = state.host->report_on_screen();
+  outlets.key_prompt = state.host->key_prompt();
+  outlets.hold_at_end = state.host->hold_at_end();
+  outlets.close_prompt = host_texts().close_prompt;
+  outlets.write_stdout = write_standard_output;
+  outlets.write_stderr = write_standard_error;
+  outlets.restore_display = [&state] { state.host->restore(state.console); };
+  return terminate_run(session, end, outlets);
+}
+
+// The closing steps failed in turn (no memory even for the report): the console
+// is put back as far as it goes, and one line said.
+int report_unclosed_run(RunState& state) {
+  try {
+    state.host->restore(state.console);
+  } catch (...) {
+  }
+  write_standard_error("tavrel: the run could not be closed up\n");
+  return 1;
+}
+
+}  // namespace
+
+int close_run(RunState& state, const RunEnd& end, std::span<const std::string_view> arguments) {
+  try {
+    const int exit_code = run_closing_steps(state, end);
+    // The run has ended and its files are closed: a note that cannot be
+    // made (no memory for it) is left out, and the exit code stands.
+    try {
+      say_after_run(state, end, arguments);
+    } catch (const std::exception&) {
+    }
+    return exit_code;
+  } catch (...) {
+    return report_unclosed_run(state);
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,34 @@
+#include "app/names_option.hpp"
+
+#include <clocale>
+#include <string>
+
+#include "app/command_line.hpp"
+#include "app/termination.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/host_files.hpp"
+#include "runtime/messages.hpp"
+#include "runtime/run_host.hpp"
+#include "runtime/short_names.hpp"
+
+namespace tavrel {
+
+int list_names() {
+  // Only the order of names, so that the listing reads as ls would show it.
+  std::setlocale(LC_COLLATE, "");
+  const RunEnd end = run_to_end([] {
+    const auto entries = HostFolder(".").entries();
+    write_standard_output(names_listing(short_names(entries)));
+    end_program();
+  });
+  if (end.fault) {
+    write_standard_error("tavrel: " + *end.fault + "\n");
+    return 1;
+  }
+  if (end.ending.reason == Ending::Reason::normal_end) return 0;
+  write_standard_error("tavrel: the start folder cannot be listed: " +
+                       std::string(error_message(end.ending.number)) + "\n");
+  return exit_code_for(end.ending);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,27 @@
+// What one run is made of, as far as start-up gets: the model, the files, the
+// host's console and keys, and the record of how far the run got.
+#pragma once
+
+#include <memory>
+
+#include "app/run_record.hpp"
+#include "app/session.hpp"
+#include "runtime/console.hpp"
+#include "runtime/files.hpp"
+#include "runtime/host_files.hpp"
+#include "runtime/run_host.hpp"
+
+namespace tavrel {
+
+struct RunState {
+  Console console;
+  FileTable files{HostFolder(".")};
+  std::unique_ptr<RunHost> host = make_run_host();
+  RunRecord record;
+
+  // What the flow and the closing steps work with: the keys are the ones the
+  // host connected, or standard input's when it connected none.
+  Session session() { return {console, files, host->keys(), host->display()}; }
+};
+
+}  // namespace tavrel
