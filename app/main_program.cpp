@@ -20,9 +20,8 @@ void write_at(Console& con, const screen::PlacedText& placed, bool line_end) {
 // needed: every way out of a field leads to the next step.
 void ask(Session& s, const screen::PlacedText& prompt, const screen::FieldColumns& field,
          std::string& value) {
-  KeyCode key = 1;
   write_at(s.console, prompt, false);
-  edit_field(s.console, s.keys, value, field.first, field.last, key);
+  edit_field(s.console, s.keys, value, field.first, field.last);
 }
 
 }  // namespace

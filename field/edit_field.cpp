@@ -164,18 +164,19 @@ After act_on(Console& con, FieldEdit& e, KeyCode code) {
 
 }  // namespace
 
-void edit_field(Console& con, KeySource& keys, std::string& value, int first, int last,
-                KeyCode& key) {
+KeyCode edit_field(Console& con, KeySource& keys, std::string& value, int first, int last) {
   FieldEdit e = start_edit(con, value, first, last);
   draw_field(con, e);
   // The cursor shape is not touched on the way in or out: what Insert set last
   // stays in force into the next field.
   for (;;) {
     move_cursor(con, std::nullopt, e.column_of(e.position), true);
-    key = keys.wait_key();  // stored before it is acted on, whatever it turns out to be
-    if (act_on(con, e, key) == After::leave || !e.inside()) break;
+    const KeyCode key = keys.wait_key();
+    if (act_on(con, e, key) == After::leave || !e.inside()) {
+      value = trimmed(e.buffer);
+      return key;
+    }
   }
-  value = trimmed(e.buffer);
 }
 
 }  // namespace tavrel

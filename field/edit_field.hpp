@@ -14,10 +14,9 @@ namespace tavrel {
 // last - first + 1 characters; the edit starts at the cursor's column, clamped
 // into the field. It ends on Enter, Esc, any key it does not know, or a move or
 // typed character past either end; then value gets the field without its
-// trailing spaces and key the code of the last key read. Cursor position,
-// visibility and shape are left as the edit left them. When the key input runs
-// out, the run ends and value is not touched.
-void edit_field(Console& con, KeySource& keys, std::string& value, int first, int last,
-                KeyCode& key);
+// trailing spaces, and the code of the last key read comes back. Cursor
+// position, visibility and shape are left as the edit left them. When the key
+// input runs out, the run ends and value is not touched.
+KeyCode edit_field(Console& con, KeySource& keys, std::string& value, int first, int last);
 
 }  // namespace tavrel

@@ -59,13 +59,15 @@ std::string expected_row(const EditCase& c) {
   return filled(c.first - 2) + c.field + filled(80 - (c.last + 1));
 }
 
-void run_field(Console& con, const Keys& keys, std::string& value, int first, int last,
-               KeyCode& key) {
+// The key the field was left by.
+KeyCode run_field(Console& con, const Keys& keys, std::string& value, int first, int last) {
   ScriptedKeys script;
   for (KeyCode k : keys) script.add(k);
-  const auto ended = ending_of([&] { edit_field(con, script, value, first, last, key); });
+  KeyCode key = 1;
+  const auto ended = ending_of([&] { key = edit_field(con, script, value, first, last); });
   EXPECT_FALSE(ended) << "the field did not leave when the keys ran out";
   EXPECT_EQ(script.left(), 0u) << "the field left before its last key";
+  return key;
 }
 
 class EditField : public ::testing::TestWithParam<EditCase> {};
@@ -77,15 +79,13 @@ TEST_P(EditField, LeavesValueKeyScreenAndCursor) {
   for (auto& row : con.cells) row.fill(filler);
   if (!c.earlier.empty()) {
     std::string earlier_value;
-    KeyCode earlier_key = 0;
     move_cursor(con, field_row - 1, c.first);
-    run_field(con, c.earlier, earlier_value, c.first, c.last, earlier_key);
+    run_field(con, c.earlier, earlier_value, c.first, c.last);
   }
 
   std::string value = c.initial;
-  KeyCode key = 1;
   move_cursor(con, field_row, c.entry_column);
-  run_field(con, c.keys, value, c.first, c.last, key);
+  const KeyCode key = run_field(con, c.keys, value, c.first, c.last);
 
   EXPECT_EQ(value, c.value);
   EXPECT_EQ(key, c.key);
@@ -265,9 +265,8 @@ TEST(EditFieldLimits, BadColumnsFailWithFive) {
     Console con;
     ScriptedKeys keys{key::enter};
     std::string value = "abc";
-    KeyCode key = 1;
     move_cursor(con, field_row, 2);
-    const auto ended = ending_of([&] { edit_field(con, keys, value, bad.first, bad.last, key); });
+    const auto ended = ending_of([&] { edit_field(con, keys, value, bad.first, bad.last); });
     ASSERT_TRUE(ended) << bad.first << ".." << bad.last;
     EXPECT_EQ(ended->reason, Ending::Reason::failure);
     EXPECT_EQ(ended->number, illegal_function_call);
@@ -280,13 +279,14 @@ TEST(EditFieldLimits, KeysRunningOutLeaveTheValueAlone) {
   Console con;
   ScriptedKeys keys("xy");
   std::string value = "abc";
-  KeyCode key = 1;
   move_cursor(con, field_row, 14);
-  const auto ended = ending_of([&] { edit_field(con, keys, value, 15, 26, key); });
+  const auto ended = ending_of([&] { edit_field(con, keys, value, 15, 26); });
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->reason, Ending::Reason::keys_ran_out);
   EXPECT_EQ(value, "abc");
-  EXPECT_EQ(key, 'y');
+  // Every key up to the end of the input was read and typed into the field.
+  EXPECT_EQ(keys.left(), 0u);
+  EXPECT_EQ(picture_row(con, field_row).substr(13, 5), "[xyc ");
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ class FaultySystemCalls final : public SystemCalls {
     if (const Strike s = strike(CallKind::stat_at); s.error) return refuse(s.error);
     return host().stat_at(folder, name, info, flags);
   }
+  // The same call to the kernel as stat_at, so counted as one.
+  int find_entry(int folder, const std::string& name) const override {
+    if (const Strike s = strike(CallKind::stat_at); s.error) return refuse(s.error);
+    return host().find_entry(folder, name);
+  }
   int list_folder(int folder, std::vector<FolderEntry>& entries) const override {
     if (const Strike s = strike(CallKind::list_folder); s.error) return refuse(s.error);
     return host().list_folder(folder, entries);

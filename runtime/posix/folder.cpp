@@ -47,11 +47,7 @@ std::vector<FolderEntry> entries_of(const SystemCalls& calls, int folder) {
 std::optional<std::string> host_name_for(const SystemCalls& calls, int folder,
                                          const std::string& component) {
   const std::string spelled = host_spelling(component);
-  struct stat ignored;
-  if (retry_eintr([&] { return calls.stat_at(folder, spelled, &ignored, AT_SYMLINK_NOFOLLOW); }) ==
-      0) {
-    return spelled;
-  }
+  if (retry_eintr([&] { return calls.find_entry(folder, spelled); }) == 0) return spelled;
   if (errno != ENOENT) raise_host_error(errno, FileStep::folder);
   return find_host_name(entries_of(calls, folder), component);
 }

@@ -62,6 +62,10 @@ class RealSystemCalls final : public SystemCalls {
   int stat_at(int folder, const std::string& name, struct ::stat* info, int flags) const override {
     return ::fstatat(folder, name.c_str(), info, flags);
   }
+  int find_entry(int folder, const std::string& name) const override {
+    struct ::stat info {};
+    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+  }
   int list_folder(int folder, std::vector<FolderEntry>& entries) const override {
     return list(folder, entries);
   }

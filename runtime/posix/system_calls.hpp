@@ -30,6 +30,9 @@ class SystemCalls {
   // fstatat: an empty name with AT_EMPTY_PATH asks about folder itself.
   virtual int stat_at(int folder, const std::string& name, struct ::stat* info,
                       int flags) const = 0;
+  // Whether folder holds an entry of that name, a link counting as itself: 0
+  // when it does (fstatat with AT_SYMLINK_NOFOLLOW, what it finds left out).
+  virtual int find_entry(int folder, const std::string& name) const = 0;
   // Every name in folder but "." and "..", with whether it leads to a folder
   // (a link counts as what it leads to), read through a descriptor of its own
   // so that no shared folder offset moves.
