@@ -261,6 +261,8 @@ class ControllingPty {
   std::string slave_name_;
 };
 
+// A run that does without the terminal neither writes to it nor says anything
+// of it: why it could not be drawn on is no concern of a headless run.
 TEST(PipedKeys, BesideATerminalThatCannotBeDrawnOnRunHeadless) {
   const std::optional<std::string> terms[] = {std::nullopt, "", "dumb", "no-such-terminal"};
   for (const auto& term : terms) {
@@ -283,6 +285,7 @@ TEST(PipedKeys, BesideATerminalThatCannotBeDrawnOnRunHeadless) {
     const auto r = run_tavrel(o);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "") << "a headless run spoke of the terminal";
     EXPECT_EQ(folder.read("OUT.TXT"), converted_text);
     EXPECT_EQ(pty.written(), "") << "the terminal was written to";
   }

@@ -97,6 +97,7 @@ TEST_F(WithoutTheLibrary, PipedKeysBesideATerminalRunHeadless) {
   const auto r = run_tavrel(o);
   ASSERT_NE(r.exit_code, 124) << "the library could not be hidden";
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "") << "a headless run spoke of the terminal library";
   EXPECT_EQ(folder_.read("OUT.TXT"), converted_text);
   char buffer[256];
   EXPECT_LE(read(master, buffer, sizeof buffer), 0) << "the terminal was written to";
