@@ -1,13 +1,16 @@
 // ReadConsoleInputW into key codes. A wait sleeps in WaitForMultipleObjects on
 // the input handle and the control event; every record waiting is read when it
 // wakes, so it never spins on records that are no keys (key-ups, focus, mouse).
+// And standard input's handle as the pipe of piped keys.
 #include "runtime/windows/keys.hpp"
 
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 
 #include "runtime/ending.hpp"
 #include "runtime/interruptions.hpp"
@@ -91,10 +94,47 @@ class ConsoleKeys final : public KeySource {
   std::deque<KeyCode> waiting_;
 };
 
+// Whether a read of standard input would find something now, or its end.
+bool input_ready(HANDLE in) {
+  if (GetFileType(in) != FILE_TYPE_PIPE) return true;
+  DWORD available = 0;
+  // A broken pipe is its end, which a read finds at once.
+  if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) return true;
+  return available > 0;
+}
+
+class HandlePipe final : public KeyPipe {
+ public:
+  explicit HandlePipe(HANDLE in) : in_(in) {}
+
+  bool ready() override { return input_ready(in_); }
+
+  Read read(std::span<std::uint8_t> into) override {
+    DWORD got = 0;
+    const BOOL read = ReadFile(in_, into.data(), static_cast<DWORD>(into.size()), &got, nullptr);
+    if (!read && GetLastError() == ERROR_OPERATION_ABORTED) return {};  // a control event
+    return {got, !read || got == 0};
+  }
+
+  bool wait() override { return false; }
+  int pending_interruption() const override { return tavrel::pending_interruption(); }
+
+ private:
+  HANDLE in_;
+};
+
 }  // namespace
 
 std::unique_ptr<KeySource> console_keys(void* input, ConsoleKeyHooks hooks) {
   return std::make_unique<ConsoleKeys>(input, std::move(hooks));
+}
+
+std::unique_ptr<KeyPipe> stdin_pipe() {
+  return std::make_unique<HandlePipe>(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+PipedText piped_text_of_code_page() {
+  return GetConsoleCP() == CP_UTF8 ? PipedText::utf8 : PipedText::bytes;
 }
 
 }  // namespace tavrel

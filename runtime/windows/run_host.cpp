@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +14,7 @@
 #include "runtime/run_wiring.hpp"
 #include "runtime/windows/console_text.hpp"
 #include "runtime/windows/folder_names.hpp"
+#include "runtime/windows/keys.hpp"
 #include "runtime/windows/screen.hpp"
 
 namespace tavrel {
@@ -25,43 +25,6 @@ namespace {
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
-}
-
-// Whether a read of standard input would find something now, or its end.
-bool input_ready(HANDLE in) {
-  if (GetFileType(in) != FILE_TYPE_PIPE) return true;
-  DWORD available = 0;
-  // A broken pipe is its end, which a read finds at once.
-  if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) return true;
-  return available > 0;
-}
-
-// Standard input that is not the console. Reads block, and the wait is a read;
-// a control event cuts a blocked read short (see interruptions.cpp).
-class HandlePipe final : public KeyPipe {
- public:
-  explicit HandlePipe(HANDLE in) : in_(in) {}
-
-  bool ready() override { return input_ready(in_); }
-
-  Read read(std::span<std::uint8_t> into) override {
-    DWORD got = 0;
-    const BOOL read = ReadFile(in_, into.data(), static_cast<DWORD>(into.size()), &got, nullptr);
-    if (!read && GetLastError() == ERROR_OPERATION_ABORTED) return {};  // a control event
-    return {got, !read || got == 0};
-  }
-
-  bool wait() override { return false; }
-  int pending_interruption() const override { return tavrel::pending_interruption(); }
-
- private:
-  HANDLE in_;
-};
-
-// Piped text is UTF-8 where the console's input code page says so, as the
-// locale says it on Linux.
-PipedText piped_text_of_code_page() {
-  return GetConsoleCP() == CP_UTF8 ? PipedText::utf8 : PipedText::bytes;
 }
 
 // A console takes the text as wide characters, so that a name shows as the
@@ -107,7 +70,7 @@ class WindowsParts final : public RunParts {
   bool stdin_is_console() const override { return stdin_is_console_; }
   bool stdout_is_console() const override { return stdout_is_console_; }
   std::unique_ptr<Screen> open_screen() override { return ConsoleDisplay::open(); }
-  std::unique_ptr<KeyPipe> stdin_pipe() override { return std::make_unique<HandlePipe>(stdin_); }
+  std::unique_ptr<KeyPipe> stdin_pipe() override { return tavrel::stdin_pipe(); }
   PipedText piped_text() override { return piped_text_of_code_page(); }
   // The console keeps what was typed ahead where no screen was set up.
   void discard_typed_ahead() override {}
@@ -118,8 +81,7 @@ class WindowsParts final : public RunParts {
   }
 
  private:
-  HANDLE stdin_ = GetStdHandle(STD_INPUT_HANDLE);
-  bool stdin_is_console_ = is_console(stdin_);
+  bool stdin_is_console_ = is_console(GetStdHandle(STD_INPUT_HANDLE));
   bool stdout_is_console_ = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
   bool own_console_ = console_of_its_own();
 };
