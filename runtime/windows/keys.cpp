@@ -1,7 +1,7 @@
 // ReadConsoleInputW into key codes. A wait sleeps in WaitForMultipleObjects on
 // the input handle and the control event; every record waiting is read when it
 // wakes, so it never spins on records that are no keys (key-ups, focus, mouse).
-// And standard input's handle as the pipe of piped keys.
+// Standard input that is not the console is read as piped keys through its handle.
 #include "runtime/windows/keys.hpp"
 
 #include <windows.h>
