@@ -21,14 +21,19 @@ namespace {
 // per 640 bytes fits ext4 and leaves tmpfs a margin of two.
 constexpr unsigned long listing_base_cost = 2;
 constexpr unsigned long folder_bytes_per_lookup = 640;
+// A component holds eleven letters at most; past this many the variants would
+// outnumber what any listing costs, and their count what a number holds.
+constexpr long most_letters_probed = 24;
 
 bool is_letter(char c) { return upper(c) != c || (c >= 'A' && c <= 'Z'); }
 
+long letters_in(std::string_view spelled) {
+  return std::count_if(spelled.begin(), spelled.end(), is_letter);
+}
+
 }  // namespace
 
-unsigned long case_variant_count(std::string_view spelled) {
-  return 1ul << std::count_if(spelled.begin(), spelled.end(), is_letter);
-}
+unsigned long case_variant_count(std::string_view spelled) { return 1ul << letters_in(spelled); }
 
 std::string case_variant(std::string_view spelled, unsigned long index) {
   std::string variant(spelled);
@@ -43,6 +48,7 @@ std::string case_variant(std::string_view spelled, unsigned long index) {
 }
 
 bool probing_pays(const SystemCalls& calls, int folder, std::string_view spelled) {
+  if (letters_in(spelled) > most_letters_probed) return false;
   // spelled itself was looked up already.
   const unsigned long lookups = case_variant_count(spelled) - 1;
   if (lookups <= listing_base_cost) return true;

@@ -135,6 +135,10 @@ TEST(CaseVariants, ABigFolderIsNotListedForANameThatIsNoAlias) {
     }
     EXPECT_TRUE(failed_lookup) << name;
   }
+  const UniqueFd descriptor(open(top.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_TRUE(probing_pays(host_system_calls(), descriptor.get(), "AB.C"));
+  EXPECT_FALSE(probing_pays(host_system_calls(), descriptor.get(), "ABCDEFGH.IJK"));
+  EXPECT_FALSE(probing_pays(host_system_calls(), descriptor.get(), std::string(70, 'A')));
   const HostFolder folder(top.path().string());
   const HostFile found = folder.open("C:\\AB.C", FileMode::sequential_input);
   char bytes[8];
