@@ -241,6 +241,10 @@ std::vector<ShortEntry> short_names(std::span<const FolderEntry> entries) {
   return listed;
 }
 
+bool may_be_alias(std::string_view component) {
+  return component.find(alias_tail.front()) != std::string_view::npos;
+}
+
 std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
                                           std::string_view component) {
   const std::string spelled = host_spelling(component);
@@ -253,11 +257,10 @@ std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
     volume_aliases = volume_aliases || !entry.volume_alias.empty();
   }
   if (best) return best;
-  // Every alias computed here holds a tilde: a name without one is no alias,
-  // and the 8.3 names of a big folder are not worked out for it. A volume's
-  // own short names may be spelled otherwise.
+  // The 8.3 names of a big folder are not worked out for a name that is no
+  // alias. A volume's own short names may be spelled otherwise.
   if (volume_aliases) return alias_holder(entries, component);
-  if (component.find(alias_tail.front()) == std::string_view::npos) return std::nullopt;
+  if (!may_be_alias(component)) return std::nullopt;
   return alias_holder(entries_that_may_take(entries, component), component);
 }
 

@@ -68,6 +68,11 @@ struct ShortEntry {
 // that is nobody else's.
 std::vector<ShortEntry> short_names(std::span<const FolderEntry> entries);
 
+// Whether component could be a computed alias: every one holds a tilde. Where
+// the volume keeps no short names, a component without one leads only to a
+// host name spelled like it ignoring the case of a to z.
+bool may_be_alias(std::string_view component);
+
 // The host name that component (a full name's component, code page 437) leads
 // to among a folder's entries, by the same rule; nothing when it leads nowhere.
 std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,

@@ -11,6 +11,7 @@
 
 #include "runtime/full_name.hpp"
 #include "runtime/host_name.hpp"
+#include "runtime/posix/case_variants.hpp"
 #include "runtime/posix/errors.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 
@@ -43,12 +44,17 @@ std::vector<FolderEntry> entries_of(const SystemCalls& calls, int folder) {
 
 // The host name a component stands for, by the rule of short_names.hpp. The
 // exact spelling would win anyway; looking for it first only spares listing
-// the folder, so only its absence sends the lookup there.
+// the folder, so only its absence sends the lookup there. This host keeps no
+// short names, so a component that is no alias may be found by its case
+// variants instead, where those cost less than the listing.
 std::optional<std::string> host_name_for(const SystemCalls& calls, int folder,
                                          const std::string& component) {
   const std::string spelled = host_spelling(component);
   if (retry_eintr([&] { return calls.find_entry(folder, spelled); }) == 0) return spelled;
   if (errno != ENOENT) raise_host_error(errno, FileStep::folder);
+  if (!may_be_alias(component) && probing_pays(calls, folder, spelled)) {
+    return first_case_variant(calls, folder, spelled);
+  }
   return find_host_name(entries_of(calls, folder), component);
 }
 
