@@ -1,11 +1,12 @@
 // The options' texts and the listing of 8.3 names.
 #include "app/command_line.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "runtime/cp437.hpp"
 #include "runtime/host_name.hpp"
-#include "runtime/utf8.hpp"
+#include "runtime/inert_text.hpp"
 
 namespace tavrel {
 namespace {
@@ -58,35 +59,14 @@ Options:
 Manual: man tavrel (doc/tavrel.1 in the sources).
 )";
 
-// Host names come from outside: a byte that is no UTF-8 character, a control
-// byte or a backslash is shown as an escape, so that a name can neither drive
-// the terminal nor pass for another.
-std::string shown(std::string_view host_name) {
-  std::string text;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(host_name.data());
-  for (std::size_t at = 0; at < host_name.size();) {
-    const Utf8Char read = read_utf8({bytes + at, host_name.size() - at});
-    const bool control = read.read == Utf8Read::character &&
-                         (read.ch < 0x20 || read.ch == 0x7F || (read.ch >= 0x80 && read.ch < 0xA0));
-    if (read.read != Utf8Read::character || control || read.ch == '\\') {
-      constexpr std::string_view hex = "0123456789abcdef";
-      text += bytes[at] == '\\' ? std::string("\\\\")
-                                : std::string{'\\', 'x', hex[bytes[at] >> 4], hex[bytes[at] & 0xF]};
-      ++at;
-      continue;
-    }
-    text.append(host_name.substr(at, read.length));
-    at += read.length;
-  }
-  return text;
-}
-
 std::string_view why_unreachable(Reach reach) {
   switch (reach) {
     case Reach::own_name:
     case Reach::alias: return "";
     case Reach::shadowed: return "  (unreachable: another file has this 8.3 name)";
     case Reach::ambiguous: return "  (unreachable: another file has the same alias)";
+    case Reach::withheld: return "  (unreachable: its hashed alias reads as the short one)";
+    case Reach::leads_out: return "  (unreachable: a link that leads out of C:)";
     case Reach::not_utf8: return "  (unreachable: the name is not UTF-8)";
     case Reach::no_alias: return "  (unreachable: nothing to make an alias from)";
   }
@@ -94,6 +74,12 @@ std::string_view why_unreachable(Reach reach) {
 }
 
 constexpr std::size_t short_name_column = 13;
+
+// What a terminal advances by for inert UTF-8 text: one cell a character.
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
 constexpr std::string_view folder_mark = "<DIR>  ";
 constexpr std::string_view file_mark = "       ";
 
@@ -116,12 +102,13 @@ std::string names_listing(std::span<const ShortEntry> entries) {
   std::string listing;
   for (const auto& entry : entries) {
     // The 8.3 name is code page 437: shown as its host spelling, padded by
-    // characters, not bytes.
+    // characters, not bytes. Both columns come from the host's names.
     const std::string short_name = entry.short_name.empty() ? "-" : entry.short_name;
-    listing += host_spelling(short_name);
-    listing.append(short_name_column - std::min(short_name.size(), short_name_column - 1), ' ');
+    const std::string shown_short = inert_text(host_spelling(short_name));
+    listing += shown_short;
+    listing.append(short_name_column - std::min(characters(shown_short), short_name_column - 1), ' ');
     listing += entry.folder ? folder_mark : file_mark;
-    listing += shown(entry.host_name);
+    listing += inert_text(entry.host_name);
     listing += why_unreachable(entry.reach);
     listing += '\n';
   }

@@ -30,9 +30,9 @@ class SystemCalls {
   // fstatat: an empty name with AT_EMPTY_PATH asks about folder itself.
   virtual int stat_at(int folder, const std::string& name, struct ::stat* info,
                       int flags) const = 0;
-  // Every name in folder but "." and "..", with whether it leads to a folder
-  // (a link counts as what it leads to), read through a descriptor of its own
-  // so that no shared folder offset moves.
+  // Every name in folder but "." and "..", with whether it is a folder itself
+  // (a link is not followed: it is no folder here), read through a descriptor
+  // of its own so that no shared folder offset moves.
   virtual int list_folder(int folder, std::vector<FolderEntry>& entries) const = 0;
   // Clears O_NONBLOCK (fcntl F_GETFL, then F_SETFL).
   virtual int set_blocking(int fd) const = 0;

@@ -1,17 +1,20 @@
 #include "runtime/posix/terminal_type.hpp"
 
+#include "runtime/inert_text.hpp"
+
 namespace tavrel {
 namespace {
 
+// TERM comes from outside: said as it is, it could drive the terminal.
 std::string none_usable(std::string_view term) {
   if (term.empty()) return "tavrel: TERM is not set; set TERM=xterm-256color\n";
-  return "tavrel: no usable terminfo entry for TERM=" + std::string(term) +
+  return "tavrel: no usable terminfo entry for TERM=" + inert_text(term) +
          "; install it or set TERM=xterm-256color\n";
 }
 
 std::string drawn_as(std::string_view term, std::string_view family) {
-  return "tavrel: TERM=" + std::string(term) + " has no terminfo entry here; drawn as " +
-         std::string(family) + "\n";
+  return "tavrel: TERM=" + inert_text(term) + " has no terminfo entry here; drawn as " +
+         inert_text(family) + "\n";
 }
 
 }  // namespace
