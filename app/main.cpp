@@ -66,18 +66,26 @@ int run(RunState& state) {
   }
 }
 
+// An option's text on standard output. A write that fails or stops short is
+// the option's failure, said in one line, as other command-line tools do.
+int print_option_text(std::string_view text) {
+  if (write_standard_output(text)) return 0;
+  write_standard_error("tavrel: standard output could not be written\n");
+  return 1;
+}
+
 // The start folder, as the 8.3 names that reach each entry.
 int list_names() {
-  const RunEnd end = run_to_end([] {
-    const auto entries = HostFolder(".").entries();
-    write_standard_output(names_listing(short_names(entries)));
+  std::string listing;
+  const RunEnd end = run_to_end([&listing] {
+    listing = names_listing(short_names(HostFolder(".").entries()));
     end_program();
   });
   if (end.fault) {
     write_standard_error("tavrel: " + *end.fault + "\n");
     return 1;
   }
-  if (end.ending.reason == Ending::Reason::normal_end) return 0;
+  if (end.ending.reason == Ending::Reason::normal_end) return print_option_text(listing);
   write_standard_error("tavrel: the start folder cannot be listed: " +
                        std::string(error_message(end.ending.number)) + "\n");
   return exit_code_for(end.ending);
@@ -85,8 +93,8 @@ int list_names() {
 
 int answer(Option option) {
   switch (option) {
-    case Option::help: write_standard_output(help_text()); return 0;
-    case Option::version: write_standard_output(version_line()); return 0;
+    case Option::help: return print_option_text(help_text());
+    case Option::version: return print_option_text(version_line());
     case Option::names: return list_names();
     case Option::none: break;
   }
@@ -118,6 +126,8 @@ void give_back_the_reserve() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  // An option's answer keeps the signals as the parent left them, so that a
+  // signal or a closed pipe ends a blocked write as it would end any tool's.
   if (const Option option = option_of(arguments); option != Option::none) return answer(option);
   prepare_process();
   std::set_new_handler(out_of_memory_at_start);

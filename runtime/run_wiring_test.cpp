@@ -16,7 +16,10 @@ namespace tavrel {
 
 // The wiring's one use of the standard streams: the closing note.
 std::string standard_error_written;
-void write_standard_error(std::string_view bytes) { standard_error_written += bytes; }
+bool write_standard_error(std::string_view bytes) {
+  standard_error_written += bytes;
+  return true;
+}
 
 namespace {
 

@@ -59,16 +59,17 @@ PipedText piped_text_of_code_page() {
   return GetConsoleCP() == CP_UTF8 ? PipedText::utf8 : PipedText::bytes;
 }
 
-void write_all(DWORD which, std::string_view bytes) {
+bool write_all(DWORD which, std::string_view bytes) {
   const HANDLE out = GetStdHandle(which);
   while (!bytes.empty()) {
     DWORD put = 0;
     if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
         put == 0) {
-      return;
+      return false;
     }
     bytes.remove_prefix(put);
   }
+  return true;
 }
 
 class WindowsParts final : public RunParts {
@@ -94,7 +95,7 @@ void prepare_process() { install_interruptions(); }
 
 std::unique_ptr<RunHost> make_run_host() { return wire_run(std::make_unique<WindowsParts>()); }
 
-void write_standard_output(std::string_view bytes) { write_all(STD_OUTPUT_HANDLE, bytes); }
-void write_standard_error(std::string_view bytes) { write_all(STD_ERROR_HANDLE, bytes); }
+bool write_standard_output(std::string_view bytes) { return write_all(STD_OUTPUT_HANDLE, bytes); }
+bool write_standard_error(std::string_view bytes) { return write_all(STD_ERROR_HANDLE, bytes); }
 
 }  // namespace tavrel
