@@ -106,7 +106,8 @@ std::string names_listing(std::span<const ShortEntry> entries) {
     const std::string short_name = entry.short_name.empty() ? "-" : entry.short_name;
     const std::string shown_short = inert_text(host_spelling(short_name));
     listing += shown_short;
-    listing.append(short_name_column - std::min(characters(shown_short), short_name_column - 1), ' ');
+    listing.append(short_name_column - std::min(characters(shown_short), short_name_column - 1),
+                   ' ');
     listing += entry.folder ? folder_mark : file_mark;
     listing += inert_text(entry.host_name);
     listing += why_unreachable(entry.reach);

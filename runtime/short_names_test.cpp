@@ -55,7 +55,9 @@ TEST(ShortNames, OneNameAloneInItsFolder) {
        "202~1.CSV"},
       // A byte no key types into a field: FFh (a no-break space), DEL.
       {"a\u00a0b.txt", "A_B~1.TXT"},
-      {"a\x7f" "b", "A_B~1"},
+      {"a\x7f"
+       "b",
+       "A_B~1"},
       {"\u00ff.txt", "\x98.TXT"},
       // Nothing left to make an alias from, or no UTF-8 at all.
       {"...", "-"},

@@ -60,9 +60,9 @@ void arm_crash_restore(int tty, const std::optional<termios>& own_modes,
   prepared.tty = tty;
   prepared.have_modes = own_modes.has_value();
   if (own_modes) prepared.modes = *own_modes;
-  const std::string leave = cur_term ? padded(tigetstr("cnorm")) + padded(tigetstr("rmkx")) +
-                                           padded(tigetstr("rmcup"))
-                                     : std::string();
+  const std::string leave =
+      cur_term ? padded(tigetstr("cnorm")) + padded(tigetstr("rmkx")) + padded(tigetstr("rmcup"))
+               : std::string();
   prepared.leave_length = copy_bytes(prepared.leave, leave);
   prepared.shape_reset_length = copy_bytes(prepared.shape_reset, shape_reset);
   prepared.shape_changed.store(false);

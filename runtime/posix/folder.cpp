@@ -142,8 +142,9 @@ void classify_link(const SystemCalls& calls, const Beneath& drive, FolderEntry& 
     entry.leads_out = errno == EXDEV;
     return;
   }
-  entry.folder = retry_eintr([&] { return calls.stat_at(target.get(), "", &info, AT_EMPTY_PATH); }) == 0 &&
-                 S_ISDIR(info.st_mode);
+  entry.folder =
+      retry_eintr([&] { return calls.stat_at(target.get(), "", &info, AT_EMPTY_PATH); }) == 0 &&
+      S_ISDIR(info.st_mode);
 }
 
 }  // namespace

@@ -159,7 +159,9 @@ TEST(Listing, EveryLineIsInert) {
   TempFolder folder;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"invoice\u202efdp.exe", "INVOIC~1.EXE        invoice\\u202efdp.exe"},
-      {"a\x7f" "b", "A_B~1               a\\x7fb"},
+      {"a\x7f"
+       "b",
+       "A_B~1               a\\x7fb"},
       {"\x1b[2J.txt", "__2J~1.TXT          \\x1b[2J.txt"},
       {"zero\u200bwidth", "ZERO_W~1            zero\\u200bwidth"},
       {"\ufeffmark.csv", "_MARK~1.CSV         \\ufeffmark.csv"},
@@ -178,6 +180,33 @@ TEST(Listing, EveryLineIsInert) {
   for (const auto& [name, expected] : cases) {
     EXPECT_NE(r.out.find(expected + "\n"), std::string::npos) << expected << "\n" << r.out;
   }
+}
+
+// What a link is comes from a look beneath C: only: one that leads out is
+// unreachable, never a folder, whatever it points to; one inside is what it
+// leads to.
+TEST(Listing, ALinkThatLeadsOutIsUnreachableAndNeverLookedThrough) {
+  TempFolder outside;
+  fs::create_directory(outside / "elsewhere");
+  TempFolder folder;
+  fs::create_directory(folder / "inner");
+  fs::create_directory_symlink(outside / "elsewhere", folder / "absolute");
+  fs::create_directory_symlink(fs::relative(outside / "elsewhere", folder.path()),
+                               folder / "relative");
+  fs::create_directory_symlink("inner", folder / "inside");
+  const auto r = names_of(folder.path());
+  EXPECT_EQ(r.exit_code, 0);
+  const auto lines = lines_of(r.out);
+  for (const char* name : {"absolute", "relative"}) {
+    const auto line = line_for(lines, name);
+    ASSERT_TRUE(line) << r.out;
+    EXPECT_FALSE(line->folder) << name;
+    EXPECT_EQ(line->rest, std::string(name) + "  (unreachable: a link that leads out of C:)");
+  }
+  const auto inside = line_for(lines, "inside");
+  ASSERT_TRUE(inside);
+  EXPECT_TRUE(inside->folder);
+  EXPECT_TRUE(reachable(*inside));
 }
 
 }  // namespace
