@@ -2,12 +2,20 @@
 // be typed and opens that file and no other, every line shows only inert text,
 // and a link that leads out of drive C: is said to be one, without the program
 // ever going where it points.
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/cp437.hpp"
@@ -207,6 +215,106 @@ TEST(Listing, ALinkThatLeadsOutIsUnreachableAndNeverLookedThrough) {
   ASSERT_TRUE(inside);
   EXPECT_TRUE(inside->folder);
   EXPECT_TRUE(reachable(*inside));
+}
+
+// A FUSE folder that answers for its own root and never for anything in it,
+// as a network mount whose server went away: whoever looks inside waits, and
+// cannot even be killed until the daemon goes.
+constexpr const char* stalled_daemon = R"(
+import stat, sys, time
+from fusepy import FUSE, Operations
+class Stalled(Operations):
+    def getattr(self, path, fh=None):
+        if path == '/':
+            return dict(st_mode=stat.S_IFDIR | 0o755, st_nlink=2)
+        time.sleep(3600)
+    def readdir(self, path, fh):
+        time.sleep(3600)
+FUSE(Stalled(), sys.argv[1], foreground=True)
+)";
+
+class StalledMount {
+ public:
+  explicit StalledMount(const fs::path& at, const fs::path& script) : at_(at) {
+    fs::create_directory(at);
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/usr/bin/python3", "python3", script.c_str(), at.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && !mounted(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~StalledMount() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    umount2(at_.c_str(), MNT_DETACH);
+  }
+  StalledMount(const StalledMount&) = delete;
+  StalledMount& operator=(const StalledMount&) = delete;
+
+  // From the mount table: a look at the folder itself could be the one that waits.
+  bool mounted() const {
+    std::string entry(1, ' ');
+    entry += at_.string();
+    entry += " fuse";
+    std::ifstream mounts("/proc/mounts");
+    for (std::string line; std::getline(mounts, line);) {
+      if (line.find(entry) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  fs::path at_;
+  pid_t pid_ = -1;
+};
+
+bool fuse_usable() {
+  return access("/dev/fuse", R_OK | W_OK) == 0 && geteuid() == 0 &&
+         std::system("/usr/bin/python3 -c 'import fusepy' 2>/dev/null") == 0;
+}
+
+// Links into a mount that never answers lead out of C:: neither the listing
+// nor a lookup that lists the folder goes there, so nothing waits.
+TEST(Listing, AStalledMountOutsideHoldsUpNothing) {
+  if (!fuse_usable()) GTEST_SKIP() << "needs root, /dev/fuse and python3-fusepy";
+  TempFolder outside;
+  outside.write("stalled.py", stalled_daemon);
+  const StalledMount mount(outside / "mnt", outside / "stalled.py");
+  ASSERT_TRUE(mount.mounted());
+  TempFolder folder;
+  folder.write("country-codes.csv", "a,\"b\"");
+  fs::create_symlink(outside / "mnt" / "inner", folder / "absolute");
+  // Spelled by hand: working it out would look into the mount.
+  fs::create_symlink(fs::path("..") / outside.path().filename() / "mnt" / "inner",
+                     folder / "relative");
+  // Taken away before the folder is, whose removal would look where they lead.
+  const struct LinksGone {
+    fs::path folder;
+    ~LinksGone() {
+      fs::remove(folder / "absolute");
+      fs::remove(folder / "relative");
+    }
+  } links_gone{folder.path()};
+
+  ChildOptions o;
+  o.folder = folder.path();
+  o.timeout = std::chrono::milliseconds(5000);
+  o.arguments = {"--names"};
+  const auto listed = run_tavrel(o);
+  EXPECT_FALSE(listed.timed_out);
+  EXPECT_EQ(listed.exit_code, 0);
+  EXPECT_NE(listed.out.find("absolute  (unreachable: a link that leads out of C:)"),
+            std::string::npos)
+      << listed.out;
+  // An alias is looked up in the folder's listing.
+  o.arguments = {};
+  o.keys = "\rCOUNTR~1.CSVOUT.TXT\r";  // a full field ends by itself
+  const auto run = run_tavrel(o);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(folder.read("OUT.TXT"), "a\tb");
 }
 
 }  // namespace
