@@ -9,7 +9,7 @@
 #include "runtime/cp437.hpp"
 #include "runtime/host_name.hpp"
 #include "runtime/host_texts.hpp"
-#include "runtime/shown_text.hpp"
+#include "runtime/inert_text.hpp"
 
 namespace tavrel {
 namespace {
@@ -33,6 +33,8 @@ std::string_view why_unreachable(Reach reach) {
     case Reach::alias: return "";
     case Reach::shadowed: return "  (unreachable: another file has this 8.3 name)";
     case Reach::ambiguous: return "  (unreachable: another file has the same alias)";
+    case Reach::withheld: return "  (unreachable: its hashed alias reads as the short one)";
+    case Reach::leads_out: return "  (unreachable: a link that leads out of C:)";
     case Reach::not_utf8: return "  (unreachable: the name is not UTF-8)";
     case Reach::no_alias: return "  (unreachable: nothing to make an alias from)";
   }
@@ -40,6 +42,12 @@ std::string_view why_unreachable(Reach reach) {
 }
 
 constexpr std::size_t short_name_column = 13;
+
+// What a terminal advances by for inert UTF-8 text: one cell a character.
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
 constexpr std::string_view folder_mark = "<DIR>  ";
 constexpr std::string_view file_mark = "       ";
 constexpr std::string_view twelve_character_rule =
@@ -76,12 +84,14 @@ std::string names_listing(std::span<const ShortEntry> entries) {
   std::string listing;
   for (const auto& entry : in_host_name_order(entries)) {
     // The 8.3 name is code page 437: shown as its host spelling, padded by
-    // characters, not bytes.
+    // characters, not bytes. Both columns come from the host's names.
     const std::string short_name = entry.short_name.empty() ? "-" : entry.short_name;
-    listing += host_spelling(short_name);
-    listing.append(short_name_column - std::min(short_name.size(), short_name_column - 1), ' ');
+    const std::string shown_short = inert_text(host_spelling(short_name));
+    listing += shown_short;
+    listing.append(short_name_column - std::min(characters(shown_short), short_name_column - 1),
+                   ' ');
     listing += entry.folder ? folder_mark : file_mark;
-    listing += shown(entry.host_name);
+    listing += inert_text(entry.host_name);
     listing += why_unreachable(entry.reach);
     listing += '\n';
   }

@@ -7,7 +7,7 @@
 #include "app/screen_texts.hpp"
 #include "app/termination.hpp"
 #include "runtime/host_name.hpp"
-#include "runtime/shown_text.hpp"
+#include "runtime/inert_text.hpp"
 
 namespace tavrel {
 namespace {
@@ -25,7 +25,7 @@ std::string typed(std::string_view cp437) {
   std::string said;
   for (std::size_t at = 0; at <= cp437.size();) {
     const std::size_t end = std::min(cp437.find_first_of("\\/", at), cp437.size());
-    said += shown(host_spelling(cp437.substr(at, end - at)));
+    said += inert_text(host_spelling(cp437.substr(at, end - at)));
     if (end < cp437.size()) said += cp437[end];
     at = end + 1;
   }
@@ -92,7 +92,7 @@ std::string names_offered(const Facts& f) {
     if (upper_cased(host_spelling(entry.short_name)) == upper_cased(entry.host_name)) continue;
     if (count++ == most_names_offered) break;
     offered += offered.empty() ? "" : ", ";
-    offered += shown(entry.host_name) + " is " + typed(entry.short_name);
+    offered += inert_text(entry.host_name) + " is " + typed(entry.short_name);
   }
   return offered;
 }
@@ -280,7 +280,7 @@ std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
 
 std::string arguments_note(std::span<const std::string_view> arguments) {
   if (arguments.empty()) return {};
-  return line("tavrel reads no arguments (" + shown(arguments.front()) +
+  return line("tavrel reads no arguments (" + inert_text(arguments.front()) +
               (arguments.size() > 1 ? " ..." : "") +
               " was not read); tavrel --help says how to use it");
 }

@@ -21,6 +21,8 @@
 int main(int argc, char** argv) {
   using namespace tavrel;
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  // An option's answer keeps the signals as the parent left them, so that a
+  // signal or a closed pipe ends a blocked write as it would end any tool's.
   if (const Option option = option_of(arguments, host_texts().help_switch); option != Option::none)
     return answer(option);
   prepare_process();

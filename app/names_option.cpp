@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/option_answers.hpp"
 #include "app/termination.hpp"
 #include "runtime/ending.hpp"
 #include "runtime/host_files.hpp"
@@ -16,16 +17,16 @@ namespace tavrel {
 int list_names() {
   // Only the order of names, so that the listing reads as ls would show it.
   std::setlocale(LC_COLLATE, "");
-  const RunEnd end = run_to_end([] {
-    const auto entries = HostFolder(".").entries();
-    write_standard_output(names_listing(short_names(entries)));
+  std::string listing;
+  const RunEnd end = run_to_end([&listing] {
+    listing = names_listing(short_names(HostFolder(".").entries()));
     end_program();
   });
   if (end.fault) {
     write_standard_error("tavrel: " + *end.fault + "\n");
     return 1;
   }
-  if (end.ending.reason == Ending::Reason::normal_end) return 0;
+  if (end.ending.reason == Ending::Reason::normal_end) return print_option_text(listing);
   write_standard_error("tavrel: the start folder cannot be listed: " +
                        std::string(error_message(end.ending.number)) + "\n");
   return exit_code_for(end.ending);

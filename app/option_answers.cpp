@@ -5,10 +5,16 @@
 
 namespace tavrel {
 
+int print_option_text(std::string_view text) {
+  if (write_standard_output(text)) return 0;
+  write_standard_error("tavrel: standard output could not be written\n");
+  return 1;
+}
+
 int answer(Option option) {
   switch (option) {
-    case Option::help: write_standard_output(help_text()); return 0;
-    case Option::version: write_standard_output(version_line()); return 0;
+    case Option::help: return print_option_text(help_text());
+    case Option::version: return print_option_text(version_line());
     case Option::names: return list_names();
     case Option::none: break;
   }

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "runtime/inert_text.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/messages.hpp"
 #include "runtime/report.hpp"
@@ -26,9 +27,10 @@ Ending out_of_memory_failure(RaisedAt where = {__builtin_FILE(), __builtin_LINE(
 // One line on standard error after the program's name, whatever the text holds.
 void write_error_line(const ClosingOutlets& outlets, std::string_view text) {
   if (!outlets.write_stderr) return;
+  std::string flat(text);
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
   std::string line(program_name);
-  line += text;
-  std::replace(line.begin(), line.end(), '\n', ' ');
+  line += inert_text(flat);
   line += '\n';
   outlets.write_stderr(line);
 }

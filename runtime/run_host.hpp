@@ -47,8 +47,9 @@ void prepare_process();
 std::unique_ptr<RunHost> make_run_host();
 
 // Every byte or as many as the stream takes: a closed or broken stream loses
-// the text, never the exit code.
-void write_standard_output(std::string_view bytes);
-void write_standard_error(std::string_view bytes);
+// the text, and only the caller decides whether that changes the exit code.
+// True when every byte went out.
+bool write_standard_output(std::string_view bytes);
+bool write_standard_error(std::string_view bytes);
 
 }  // namespace tavrel

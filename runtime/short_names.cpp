@@ -10,6 +10,7 @@
 #include "runtime/cp437.hpp"
 #include "runtime/full_name.hpp"
 #include "runtime/host_name.hpp"
+#include "runtime/key_codes.hpp"
 #include "runtime/name_hash.hpp"
 #include "runtime/utf8.hpp"
 
@@ -19,9 +20,20 @@ namespace {
 constexpr std::size_t alias_base_length = 6;
 constexpr std::size_t hashed_base_length = 2;
 constexpr std::string_view alias_tail = "~1";
+constexpr std::uint8_t delete_byte = 0x7F;
+
+// A byte no key puts into a field: below a space and at FFh a key leaves the
+// field, and DEL is what a terminal's Backspace sends. A name holding one is
+// never offered to be typed.
+bool untypeable(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  return byte < key::space || byte == delete_byte || byte > key::last_typable;
+}
 
 // A component separator, in a host name, could never be typed as one component.
-bool refused_in_alias(char c) { return forbidden_in_name(c) || c == '\\' || c == '/'; }
+bool refused_in_alias(char c) {
+  return forbidden_in_name(c) || c == '\\' || c == '/' || untypeable(c);
+}
 
 std::string upper_cased(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), upper);
@@ -57,7 +69,10 @@ std::optional<Cp437Name> cp437_name(std::string_view host_name) {
 std::optional<std::string> own_short_name(const Cp437Name& name) {
   if (name.lacking) return std::nullopt;
   std::string shaped = upper_cased(name.text);
-  if (!is_eight_plus_three(shaped)) return std::nullopt;
+  // A byte no key types makes an 8.3 spelling that could never be typed.
+  if (!is_eight_plus_three(shaped) || std::any_of(shaped.begin(), shaped.end(), untypeable)) {
+    return std::nullopt;
+  }
   return shaped;
 }
 
@@ -162,7 +177,7 @@ std::vector<Assigned> assign(std::span<const FolderEntry> entries) {
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (bases[i] && !aliases[i])
-      assigned[i] = {hashed_alias(*bases[i], entries[i].host_name), Reach::ambiguous};
+      assigned[i] = {hashed_alias(*bases[i], entries[i].host_name), Reach::withheld};
     if (!aliases[i]) continue;
     Reach reach = Reach::alias;
     if (alias_count[*aliases[i]] > 1) reach = Reach::ambiguous;
@@ -230,8 +245,10 @@ std::vector<ShortEntry> short_names(std::span<const FolderEntry> entries) {
   std::vector<ShortEntry> listed;
   listed.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    listed.push_back(
-        {assigned[i].short_name, entries[i].host_name, entries[i].folder, assigned[i].reach});
+    // A link out of the folder's drive keeps its place among the names, so
+    // that no other entry takes its 8.3 name, but nothing opens through it.
+    const Reach reach = entries[i].leads_out ? Reach::leads_out : assigned[i].reach;
+    listed.push_back({assigned[i].short_name, entries[i].host_name, entries[i].folder, reach});
   }
   // Names no typed name reaches go last.
   std::sort(listed.begin(), listed.end(), [](const ShortEntry& a, const ShortEntry& b) {

@@ -42,6 +42,8 @@ enum class Reach {
   alias,      // found by its alias
   shadowed,   // another host name is found by the same 8.3 name
   ambiguous,  // its alias is another name's too: it names neither
+  withheld,   // its hashed alias is spelled as the short one its basis had alone
+  leads_out,  // a link that leads out of the drive: never followed
   not_utf8,   // its bytes are not UTF-8: no typed name leads there
   no_alias,   // nothing is left of it to make an alias from
 };
@@ -52,6 +54,8 @@ struct FolderEntry {
   // The short name the volume keeps for it, where the host has such names
   // (what Windows programs see); it is the entry's alias then.
   std::string volume_alias = {};
+  // A link whose target lies outside the drive, found without going there.
+  bool leads_out = false;
 };
 
 struct ShortEntry {

@@ -55,6 +55,12 @@ TEST(ShortNames, OneNameAloneInItsFolder) {
       {"\u00e9t\u00e9 2024x.csv",
        "\x82T\x82"
        "202~1.CSV"},
+      // A byte no key types into a field: FFh (a no-break space), DEL.
+      {"a\u00a0b.txt", "A_B~1.TXT"},
+      {"a\x7f"
+       "b",
+       "A_B~1"},
+      {"\u00ff.txt", "\x98.TXT"},
       // Nothing left to make an alias from, or no UTF-8 at all.
       {"...", "-"},
       {"   ", "-"},
@@ -181,6 +187,34 @@ TEST(ShortNames, TwoNamesWithOneAliasAreBothUnreachable) {
   }
   EXPECT_EQ(lookup(names, hashed(pair.first)), std::nullopt);
   EXPECT_EQ(lookup(names, hashed("collide-last.csv")), "collide-last.csv");
+}
+
+// A name whose hashed alias is spelled as its basis's short alias has none,
+// and the reason given is that one, not another file's alias.
+TEST(ShortNames, AHashedAliasSpelledAsTheShortOneIsWithheld) {
+  std::string withheld;
+  for (unsigned hash = 0; withheld.empty() && hash < 0x10000; ++hash) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string name = "ab";
+    for (int shift = 12; shift >= 0; shift -= 4) name += hex[(hash >> shift) & 0xF];
+    name += "-long.csv";
+    if (name_hash(name) == hash) withheld = name;
+  }
+  ASSERT_FALSE(withheld.empty());
+  const auto listed = folder({withheld, withheld.substr(0, 6) + "-other.csv"});
+  ASSERT_EQ(listed.size(), 2u);
+  for (const auto& entry : listed) {
+    EXPECT_EQ(entry.reach, entry.host_name == withheld ? Reach::withheld : Reach::alias)
+        << entry.host_name;
+  }
+}
+
+TEST(ShortNames, ALinkThatLeadsOutKeepsItsNameAndReachesNothing) {
+  const std::vector<FolderEntry> entries{{"outside-link", false, "", true}, {"outside.txt"}};
+  std::vector<Listed> listed;
+  for (const auto& e : short_names(entries)) listed.push_back({e.short_name, e.host_name, e.reach});
+  EXPECT_EQ(listed, (std::vector<Listed>{{"OUTSIDE.TXT", "outside.txt", Reach::own_name},
+                                         {"OUTSID~1", "outside-link", Reach::leads_out}}));
 }
 
 TEST(ShortNames, ANameLeadsToOneHostNameOrNone) {

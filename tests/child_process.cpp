@@ -41,7 +41,9 @@ void close_fd(int& fd) {
   dup2(err.write, 2);
   if (o.close_stdin) close(0);
   if (o.close_stdout) close(1);
-  signal(SIGPIPE, SIG_DFL);
+  // As a shell starts a job in the foreground, whatever the test runner ignores;
+  // a test that wants a signal ignored sets it in in_child.
+  for (const int s : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM}) signal(s, SIG_DFL);
   for (const auto& entry : o.environment) putenv(const_cast<char*>(entry.c_str()));
   if (o.in_child) o.in_child();
   execv(binary.c_str(), argv);

@@ -13,6 +13,8 @@
 // Last: term.h defines a macro for every capability name (lines, tab, ...).
 #include <ncursesw/term.h>
 
+#include "runtime/posix/curses_variables.hpp"
+
 namespace tavrel {
 namespace {
 
@@ -53,7 +55,7 @@ void restore_on_crash() {
 
 }  // namespace
 
-// Armed last, once everything is in place.
+// Armed again with the fuller picture: disarmed while the bytes change.
 void arm_crash_restore(int tty, const std::optional<termios>& own_modes,
                        std::string_view shape_reset) {
   disarm_crash_restore();
@@ -61,7 +63,8 @@ void arm_crash_restore(int tty, const std::optional<termios>& own_modes,
   prepared.have_modes = own_modes.has_value();
   if (own_modes) prepared.modes = *own_modes;
   const std::string leave =
-      padded(tigetstr("cnorm")) + padded(tigetstr("rmkx")) + padded(tigetstr("rmcup"));
+      cur_term ? padded(tigetstr("cnorm")) + padded(tigetstr("rmkx")) + padded(tigetstr("rmcup"))
+               : std::string();
   prepared.leave_length = copy_bytes(prepared.leave, leave);
   prepared.shape_reset_length = copy_bytes(prepared.shape_reset, shape_reset);
   prepared.shape_changed.store(false);

@@ -31,8 +31,9 @@ struct PreparedRestore {
   std::string_view shape_resetting() const { return {shape_reset.data(), shape_reset_length}; }
 };
 
-// Works out the bytes for the current ncurses screen on tty and arms the crash
-// handler with them; called once ncurses has the terminal.
+// Works out the bytes from the current terminfo entry, if one is read, and
+// arms the crash handler with them and the terminal's own modes; called again
+// as more is known, first before anything changes the terminal.
 void arm_crash_restore(int tty, const std::optional<termios>& own_modes,
                        std::string_view shape_reset);
 void disarm_crash_restore();

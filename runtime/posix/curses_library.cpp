@@ -31,7 +31,7 @@ constexpr const char* library_name = TAVREL_SONAME(NCURSES_VERSION_MAJOR);
   X(flushinp) X(intrflush) X(is_term_resized) X(key_defined) X(keypad) X(leaveok)          \
   X(newterm) X(nodelay) X(noecho) X(nonl) X(raw) X(reset_prog_mode) X(resize_term)        \
   X(scrollok) X(set_escdelay) X(set_term) X(setcchar) X(setupterm) X(tigetstr) X(tiparm)   \
-  X(tputs) X(use_tioctl) X(wadd_wch) X(waddch) X(waddnstr) X(wclrtoeol) X(werase)         \
+  X(tputs) X(use_env) X(use_tioctl) X(wadd_wch) X(waddch) X(waddnstr) X(wclrtoeol) X(werase)         \
   X(wget_wch) X(wmove) X(wnoutrefresh) X(wtimeout)
 // clang-format on
 
@@ -131,6 +131,7 @@ int setupterm(const char* type, int fd, int* status) {
 }
 char* tigetstr(const char* name) { return curses().tigetstr(name); }
 int tputs(const char* s, int affected, int (*put)(int)) { return curses().tputs(s, affected, put); }
+void use_env(bool on) { curses().use_env(on); }
 void use_tioctl(bool on) { curses().use_tioctl(on); }
 int wadd_wch(WINDOW* w, const cchar_t* cell) { return curses().wadd_wch(w, cell); }
 int waddch(WINDOW* w, const chtype c) { return curses().waddch(w, c); }

@@ -47,6 +47,7 @@ struct CursesLibrary {
   char* (*tigetstr)(const char*);
   char* (*tiparm)(const char*, ...);  // no forwarding function: called through here
   int (*tputs)(const char*, int, int (*)(int));
+  void (*use_env)(bool);
   void (*use_tioctl)(bool);
   int (*wadd_wch)(WINDOW*, const cchar_t*);
   int (*waddch)(WINDOW*, chtype);

@@ -123,6 +123,27 @@ HostFile open_in(const Beneath& drive, const std::string& folder_path, const std
   return file;
 }
 
+// A link in the root is what it leads to beneath the root, looked at as every
+// open is: one that leads out is marked so, and what lies outside is never
+// touched. A link to nothing, or one that loops, stays a file that no open finds.
+void classify_link(const SystemCalls& calls, const Beneath& drive, FolderEntry& entry) {
+  struct stat info;
+  if (retry_eintr([&] {
+        return calls.stat_at(drive.root, entry.host_name, &info, AT_SYMLINK_NOFOLLOW);
+      }) != 0 ||
+      !S_ISLNK(info.st_mode)) {
+    return;
+  }
+  const UniqueFd target = drive.open(entry.host_name, O_PATH | O_CLOEXEC);
+  if (!target) {
+    entry.leads_out = errno == EXDEV;
+    return;
+  }
+  entry.folder =
+      retry_eintr([&] { return calls.stat_at(target.get(), "", &info, AT_EMPTY_PATH); }) == 0 &&
+      S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 HostFolder::HostFolder(const std::string& path, const SystemCalls& calls, LinkResolution links)
@@ -152,7 +173,11 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
 
 std::vector<FolderEntry> HostFolder::entries() const {
   if (!root_) raise_error(start_folder_error(root_error_));
-  return entries_of(calls_, root_.get());
+  auto entries = entries_of(calls_, root_.get());
+  for (auto& entry : entries) {
+    if (!entry.folder) classify_link(calls_, Beneath{calls_, root_.get(), links_}, entry);
+  }
+  return entries;
 }
 
 }  // namespace tavrel

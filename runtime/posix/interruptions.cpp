@@ -89,7 +89,16 @@ extern "C" void die_by_signal(int signal_number) {
   raise(signal_number);
 }
 
+// A signal the parent set to be ignored (nohup's SIGHUP, an asynchronous
+// job's SIGINT and SIGQUIT) was meant not to end the program, as shells and
+// other tools keep it.
+bool ignored_by_parent(int signal_number) {
+  struct sigaction before {};
+  return sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
+}
+
 void install(int signal_number, OnSignal action) {
+  if (action == OnSignal::end_run && ignored_by_parent(signal_number)) return;
   struct sigaction how {};
   sigemptyset(&how.sa_mask);
   switch (action) {

@@ -89,7 +89,7 @@ void prepare_process() {
 
 std::unique_ptr<RunHost> make_run_host() { return wire_run(std::make_unique<PosixParts>()); }
 
-void write_standard_output(std::string_view bytes) { write_fully(STDOUT_FILENO, bytes); }
-void write_standard_error(std::string_view bytes) { write_fully(STDERR_FILENO, bytes); }
+bool write_standard_output(std::string_view bytes) { return write_fully(STDOUT_FILENO, bytes); }
+bool write_standard_error(std::string_view bytes) { return write_fully(STDERR_FILENO, bytes); }
 
 }  // namespace tavrel

@@ -4,6 +4,9 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <string>
 
 #include "runtime/posix/crash_restore.hpp"
@@ -33,10 +36,9 @@ void take_terminal_back(State& s) {
 }
 
 void follow_terminal_size(State& s) {
-  winsize size{};
-  if (ioctl(s.tty, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
-  if (!is_term_resized(size.ws_row, size.ws_col)) return;
-  resize_term(size.ws_row, size.ws_col);
+  const auto size = library_size(s.tty);
+  if (!size || !is_term_resized(size->rows, size->columns)) return;
+  resize_term(size->rows, size->columns);
   s.repaint = true;
 }
 
@@ -97,6 +99,20 @@ void follow_shape(State& s, const Console& con) {
 }
 
 }  // namespace
+
+std::optional<LibrarySize> library_size(int tty) {
+  winsize size{};
+  if (ioctl(tty, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    return std::nullopt;
+  }
+  const LibrarySize taken{std::min<int>(size.ws_row, largest_side),
+                          std::min<int>(size.ws_col, largest_side)};
+  setenv("LINES", std::to_string(taken.rows).c_str(), 1);
+  setenv("COLUMNS", std::to_string(taken.columns).c_str(), 1);
+  return taken;
+}
 
 void print_picture(const GlyphTable& glyphs, const Console& con, RestoreBytes& out) {
   for (int r = 0, rows = final_rows(con); r < rows; ++r) {

@@ -19,11 +19,12 @@ struct CloseDir {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// A link counts as what it leads to.
-bool leads_to_folder(int folder, const dirent& entry) {
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+// What the entry itself is: a link is never followed here, as it may lead
+// anywhere, a mount that never answers among the places.
+bool is_folder(int folder, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat info {};
-  return fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+  return fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
 int list(int folder, std::vector<FolderEntry>& entries) {
@@ -41,7 +42,7 @@ int list(int folder, std::vector<FolderEntry>& entries) {
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back({std::string(name), leads_to_folder(dirfd(dir.get()), *entry)});
+    entries.push_back({std::string(name), is_folder(dirfd(dir.get()), *entry)});
     errno = 0;
   }
   const int error = errno;

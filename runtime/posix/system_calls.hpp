@@ -33,9 +33,9 @@ class SystemCalls {
   // Whether folder holds an entry of that name, a link counting as itself: 0
   // when it does (fstatat with AT_SYMLINK_NOFOLLOW, what it finds left out).
   virtual int find_entry(int folder, const std::string& name) const = 0;
-  // Every name in folder but "." and "..", with whether it leads to a folder
-  // (a link counts as what it leads to), read through a descriptor of its own
-  // so that no shared folder offset moves.
+  // Every name in folder but "." and "..", with whether it is a folder itself
+  // (a link is not followed: it is no folder here), read through a descriptor
+  // of its own so that no shared folder offset moves.
   virtual int list_folder(int folder, std::vector<FolderEntry>& entries) const = 0;
   // Clears O_NONBLOCK (fcntl F_GETFL, then F_SETFL).
   virtual int set_blocking(int fd) const = 0;

@@ -55,6 +55,13 @@ TerminfoEntry terminfo_entry(const std::string& type, int fd) {
   return addressable ? TerminfoEntry::usable : TerminfoEntry::cannot_draw;
 }
 
+// The entry as the terminal's own description, for what the crash restore
+// sends; nullptr when it cannot be read, and the restore puts the modes back only.
+TERMINAL* read_entry(const char* term, int tty) {
+  int status = 0;
+  return setupterm(term, tty, &status) == OK ? cur_term : nullptr;
+}
+
 std::optional<termios> modes_of(int tty) {
   termios modes{};
   if (tcgetattr(tty, &modes) != 0) return std::nullopt;
@@ -143,17 +150,28 @@ std::unique_ptr<Terminal> Terminal::open(IfCannotDraw if_cannot_draw, std::strin
   if (!choice.type) raise_error(startup_initialization);
   const char* term = choice.type->c_str();
   const std::optional<termios> own_modes = modes_of(tty);
+  // A damaged entry can crash the library anywhere from here on: the modes go
+  // back from the start, and what leaves full-screen mode as soon as the entry
+  // is read, before the library's screen sends or changes anything.
+  arm_crash_restore(tty, own_modes, {});
+  TERMINAL* const entry = read_entry(term, tty);
+  if (entry) s->shapes = shape_sequences(term);
+  arm_crash_restore(tty, own_modes, s->shapes.reset);
 
   s->out = fdopen(tty, "w");
   const int input = fcntl(tty, F_DUPFD_CLOEXEC, 0);
   s->in = input >= 0 ? fdopen(input, "r") : nullptr;
   if (!s->out || !s->in) raise_error(startup_initialization);
 
-  // The size comes from the terminal itself, not from LINES and COLUMNS.
-  use_tioctl(TRUE);
+  // The size comes from the terminal itself, cut to what the library takes,
+  // through LINES and COLUMNS, which then override what it would ask itself.
+  library_size(tty);
+  use_env(TRUE);
+  use_tioctl(FALSE);
   // Setting up already sends the terminal its full-screen mode.
   const TerminalWrite setting_up(tty);
   s->screen = newterm(term, s->out, s->in);
+  if (entry) del_curterm(entry);
   if (!s->screen) raise_error(startup_initialization);
   set_term(s->screen);
   raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys, not signals or flow control
@@ -168,7 +186,6 @@ std::unique_ptr<Terminal> Terminal::open(IfCannotDraw if_cannot_draw, std::strin
   define_alternate_keys();
 
   s->glyphs = glyph_table(locale_is_utf8());
-  s->shapes = shape_sequences(term);
 
   // See wait_for_input: a resize is only let in while a key wait sleeps.
   sigset_t winch;
@@ -176,7 +193,6 @@ std::unique_ptr<Terminal> Terminal::open(IfCannotDraw if_cannot_draw, std::strin
   sigaddset(&winch, SIGWINCH);
   pthread_sigmask(SIG_BLOCK, &winch, &s->mask_before);
 
-  arm_crash_restore(s->tty, own_modes, s->shapes.reset);
   return std::unique_ptr<Terminal>(new Terminal(std::move(s)));
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "runtime/console.hpp"
@@ -17,6 +18,20 @@
 #include <ncursesw/curses.h>
 
 namespace tavrel {
+
+// ncurses keeps a size in a short and every cell three times over: a terminal
+// that says it is larger than this on a side is drawn as if it were this
+// large, the picture in its top left corner as always.
+inline constexpr int largest_side = 512;
+
+// The terminal's size as the library is to take it, put where the library
+// reads it (LINES and COLUMNS, which then always come from the terminal);
+// nothing when the terminal does not say.
+struct LibrarySize {
+  int rows;
+  int columns;
+};
+std::optional<LibrarySize> library_size(int tty);
 
 struct Terminal::State {
   int tty = -1;

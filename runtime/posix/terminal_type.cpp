@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/shown_text.hpp"
+#include "runtime/inert_text.hpp"
 
 namespace tavrel {
 namespace {
@@ -25,14 +25,15 @@ std::string none_usable(const char* term, TerminfoEntry own) {
   const std::string_view name(term);
   if (name.empty()) return "tavrel: TERM is empty; " + set;
   if (own == TerminfoEntry::cannot_draw || is_generic(name)) {
-    return "tavrel: TERM=" + shown(name) + " is a terminal that cannot move the cursor; " + set;
+    return "tavrel: TERM=" + inert_text(name) + " is a terminal that cannot move the cursor; " +
+           set;
   }
-  return "tavrel: no terminfo entry for TERM=" + shown(name) + " here; install it or " + set;
+  return "tavrel: no terminfo entry for TERM=" + inert_text(name) + " here; install it or " + set;
 }
 
 std::string drawn_as(std::string_view term, std::string_view family) {
-  return "tavrel: TERM=" + shown(term) + " has no terminfo entry here; drawn as " + shown(family) +
-         "\n";
+  return "tavrel: TERM=" + inert_text(term) + " has no terminfo entry here; drawn as " +
+         inert_text(family) + "\n";
 }
 
 }  // namespace

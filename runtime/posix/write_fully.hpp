@@ -24,15 +24,17 @@ inline bool writable_now(int fd) {
   return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
 }
 
-inline void write_fully(int fd, std::string_view bytes) {
+// True when every byte went out.
+inline bool write_fully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     // Once a signal has ended the run, nothing waits for a reader any more.
-    if (pending_interruption() != 0 && !writable_now(fd)) return;
+    if (pending_interruption() != 0 && !writable_now(fd)) return false;
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR && pending_interruption() == 0) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 }  // namespace tavrel

@@ -30,7 +30,7 @@ bool is_console(HANDLE handle) {
 // A console takes the text as wide characters, so that a name shows as the
 // console's own listing shows it at whatever code page the console is set to;
 // a file or a pipe takes UTF-8. Both with CR LF line ends.
-void write_all(DWORD which, std::string_view bytes) {
+bool write_all(DWORD which, std::string_view bytes) {
   const HANDLE out = GetStdHandle(which);
   const std::string lines = windows::with_crlf(bytes);
   if (is_console(out)) {
@@ -41,20 +41,21 @@ void write_all(DWORD which, std::string_view bytes) {
       DWORD put = 0;
       if (!WriteConsoleW(out, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr) ||
           put == 0) {
-        return;
+        return false;
       }
       rest.remove_prefix(put);
     }
-    return;
+    return true;
   }
   std::string_view rest(lines);
   while (!rest.empty()) {
     DWORD put = 0;
     if (!WriteFile(out, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr) || put == 0) {
-      return;
+      return false;
     }
     rest.remove_prefix(put);
   }
+  return true;
 }
 
 // Only this process uses the console: Windows made it for the program (a
@@ -94,7 +95,7 @@ void prepare_process() { install_interruptions(); }
 
 std::unique_ptr<RunHost> make_run_host() { return wire_run(std::make_unique<WindowsParts>()); }
 
-void write_standard_output(std::string_view bytes) { write_all(STD_OUTPUT_HANDLE, bytes); }
-void write_standard_error(std::string_view bytes) { write_all(STD_ERROR_HANDLE, bytes); }
+bool write_standard_output(std::string_view bytes) { return write_all(STD_OUTPUT_HANDLE, bytes); }
+bool write_standard_error(std::string_view bytes) { return write_all(STD_ERROR_HANDLE, bytes); }
 
 }  // namespace tavrel
