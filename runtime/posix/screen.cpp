@@ -123,7 +123,7 @@ void print_picture(const GlyphTable& glyphs, const Console& con, RestoreBytes& o
 
 void Terminal::show(const Console& con) {
   State& s = *state_;
-  if (s.restored) return;
+  if (s.record.restored()) return;
   take_terminal_back(s);
   follow_terminal_size(s);
   const ScreenView view = view_now(s, con);
@@ -137,12 +137,11 @@ void Terminal::show(const Console& con) {
     doupdate();
     follow_shape(s, con);
   }
-  s.last_shown = con;
-  s.throttle.drawn(DrawThrottle::Clock::now());
+  s.record.drawn(con, ScreenRecord::Clock::now());
 }
 
 void Terminal::tick(const Console& con) {
-  if (state_->throttle.due(DrawThrottle::Clock::now())) show(con);
+  if (state_->record.tick_due(ScreenRecord::Clock::now())) show(con);
 }
 
 }  // namespace tavrel

@@ -110,7 +110,7 @@ void restore_past_a_stalled_terminal(const Terminal::State& s, const Console& fi
 
 Terminal::State::~State() {
   if (screen) {
-    if (!restored) endwin();
+    if (!record.restored()) endwin();
     delscreen(screen);
   }
   if (out) {
@@ -124,7 +124,7 @@ Terminal::State::~State() {
 Terminal::Terminal(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 Terminal::~Terminal() {
-  if (state_) restore(state_->last_shown);
+  if (state_) restore(state_->record.last_drawn());
 }
 
 std::unique_ptr<Terminal> Terminal::open(IfCannotDraw if_cannot_draw, std::string* note) {
@@ -198,8 +198,7 @@ std::unique_ptr<Terminal> Terminal::open(IfCannotDraw if_cannot_draw, std::strin
 
 void Terminal::restore(const Console& final_picture) {
   State& s = *state_;
-  if (s.restored) return;
-  s.restored = true;
+  if (!s.record.begin_restore()) return;
   {
     const TerminalWrite leaving(s.tty);
     endwin();

@@ -13,6 +13,7 @@
 #include "runtime/posix/cursor_shapes.hpp"
 #include "runtime/posix/glyph_fallbacks.hpp"
 #include "runtime/posix/terminal.hpp"
+#include "runtime/screen_record.hpp"
 #include "runtime/screen_view.hpp"
 
 #include <ncursesw/curses.h>
@@ -46,9 +47,7 @@ struct Terminal::State {
   bool shape_unsure = false;  // something sent since may have changed the shape
   bool cursor_shown = true;   // as curs_set last left it; ncurses starts it visible
   bool repaint = false;       // the size changed: every cell goes out again
-  bool restored = false;
-  DrawThrottle throttle;
-  Console last_shown;
+  ScreenRecord record;
   sigset_t mask_before{};
 
   State() = default;

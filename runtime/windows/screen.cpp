@@ -13,6 +13,7 @@
 #include "runtime/cp437.hpp"
 #include "runtime/ending.hpp"
 #include "runtime/error_numbers.hpp"
+#include "runtime/screen_record.hpp"
 #include "runtime/screen_view.hpp"
 #include "runtime/windows/keys.hpp"
 
@@ -86,9 +87,7 @@ struct ConsoleDisplay::State {
   bool keys_read = false;                // the run's keys come from this console
   CursorShapeRule shape_rule;
   std::string notice = size_notice("console window");
-  bool restored = false;
-  DrawThrottle throttle;
-  Console last_shown;
+  ScreenRecord record;
 
   ~State() {
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
@@ -148,7 +147,7 @@ void place_cursor(State& s, const Console& con, const Window& w, const ScreenVie
 ConsoleDisplay::ConsoleDisplay(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 ConsoleDisplay::~ConsoleDisplay() {
-  if (state_) restore(state_->last_shown);
+  if (state_) restore(state_->record.last_drawn());
 }
 
 std::unique_ptr<ConsoleDisplay> ConsoleDisplay::open() {
@@ -169,7 +168,7 @@ std::unique_ptr<ConsoleDisplay> ConsoleDisplay::open() {
 }
 
 void ConsoleDisplay::show(const Console& con) {
-  if (!state_->restored) draw(con, state_->notice);
+  if (!state_->record.restored()) draw(con, state_->notice);
 }
 
 void ConsoleDisplay::draw(const Console& con, std::string_view notice) {
@@ -184,12 +183,11 @@ void ConsoleDisplay::draw(const Console& con, std::string_view notice) {
                       COORD{static_cast<SHORT>(w->columns), static_cast<SHORT>(w->rows)},
                       COORD{0, 0}, &region);
   place_cursor(s, con, *w, view);
-  s.last_shown = con;
-  s.throttle.drawn(DrawThrottle::Clock::now());
+  s.record.drawn(con, ScreenRecord::Clock::now());
 }
 
 void ConsoleDisplay::tick(const Console& con) {
-  if (state_->throttle.due(DrawThrottle::Clock::now())) show(con);
+  if (state_->record.tick_due(ScreenRecord::Clock::now())) show(con);
 }
 
 std::unique_ptr<KeySource> ConsoleDisplay::keys(const Console& con) {
@@ -201,12 +199,11 @@ std::unique_ptr<KeySource> ConsoleDisplay::keys(const Console& con) {
 
 void ConsoleDisplay::restore(const Console& final_picture) {
   State& s = *state_;
-  if (s.restored) return;
+  if (!s.record.begin_restore()) return;
   // What the run wrote last (the thank-you line, a report) may not be drawn yet.
   // The notice asks for a larger window while the program runs; the picture
   // left behind is the program's alone.
   draw(final_picture, {});
-  s.restored = true;
   // Keys typed while the program ran were meant for it, not for the shell that
   // reads this console next.
   if (s.keys_read) FlushConsoleInputBuffer(s.input);
