@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "runtime/key_codes.hpp"
@@ -13,6 +14,12 @@ namespace tavrel {
 struct UnreadKeys {
   std::size_t count = 0;
   std::string first;
+};
+
+// What a screen's key source asks of the screen it reads from.
+struct ScreenKeyHooks {
+  std::function<void()> before_wait;  // draws the model before every blocking wait
+  std::function<void()> resized;      // the screen changed size: draw it all again
 };
 
 class KeySource {

@@ -16,7 +16,7 @@
 #include "runtime/ending.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
-#include "runtime/posix/terminal.hpp"
+#include "runtime/posix/screen.hpp"
 
 namespace {
 
@@ -90,10 +90,10 @@ int main(int argc, char** argv) {
   const bool keys_from_stdin = argc > 1 && std::string_view(argv[1]) == "--stdin";
   install_interruptions();
   Probe probe;
-  std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<TerminalScreen> terminal;
   Ending ending;
   try {
-    terminal = Terminal::open();
+    terminal = TerminalScreen::open();
     if (!terminal) return 2;
     std::unique_ptr<KeySource> keys =
         keys_from_stdin ? stdin_keys([&] { terminal->show(probe.con); }, piped_text_of_locale())

@@ -10,11 +10,11 @@
 #include <clocale>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "runtime/ending.hpp"
 #include "runtime/posix/interruptions.hpp"
 #include "runtime/posix/retry_eintr.hpp"
-#include "runtime/posix/terminal_state.hpp"
 #include "runtime/posix/utf8_locale.hpp"
 
 #include <ncursesw/curses.h>
@@ -81,14 +81,14 @@ bool input_ready(int fd) {
 
 class TerminalKeys final : public KeySource {
  public:
-  TerminalKeys(Terminal& terminal, const Console& con) : terminal_(terminal), con_(con) {}
+  TerminalKeys(int tty, ScreenKeyHooks hooks) : tty_(tty), hooks_(std::move(hooks)) {}
 
   KeyCode wait_key() override {
     for (;;) {
       check_interruptions();
       if (auto key = poll_key()) return *key;
-      terminal_.show(con_);
-      if (wait_for_input(terminal_.state_->tty) == Wakeup::hung_up) {
+      hooks_.before_wait();
+      if (wait_for_input(tty_) == Wakeup::hung_up) {
         // The terminal has gone away, whether or not its SIGHUP comes.
         check_interruptions();
         end_on_signal(SIGHUP);
@@ -114,21 +114,20 @@ class TerminalKeys final : public KeySource {
       const int status = wget_wch(stdscr, &value);
       if (status == ERR) return std::nullopt;
       if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-        terminal_.state_->repaint = true;
-        terminal_.show(con_);
+        hooks_.resized();
         continue;
       }
       return CursesInput{status, value};
     }
   }
 
-  Terminal& terminal_;
-  const Console& con_;
+  int tty_;
+  ScreenKeyHooks hooks_;
   KeyDecoder decoder_;
 };
 
-std::unique_ptr<KeySource> Terminal::keys(const Console& con) {
-  return std::make_unique<TerminalKeys>(*this, con);
+std::unique_ptr<KeySource> terminal_keys(int tty, ScreenKeyHooks hooks) {
+  return std::make_unique<TerminalKeys>(tty, std::move(hooks));
 }
 
 }  // namespace tavrel

@@ -1,5 +1,6 @@
-// The key sources, both in keys.cpp: piped standard input's (declared here) and
-// the terminal's (Terminal::keys); and the one blocking wait they share.
+// The key sources, both in keys.cpp: the keys typed on the terminal (through
+// ncurses and the key table) and standard input as piped keys; and the one
+// blocking wait they share.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,11 @@
 #include "runtime/posix/key_table.hpp"
 
 namespace tavrel {
+
+// The keys typed on the terminal whose ncurses screen is the current one; tty
+// is its descriptor, waited on between keys. A hang-up ends the run (SIGHUP),
+// a signal during a wait through check_interruptions.
+std::unique_ptr<KeySource> terminal_keys(int tty, ScreenKeyHooks hooks);
 
 // Standard input as ordinary keys: every byte one key (0 to 255), or in UTF-8
 // every character one key (see piped_key). The end of the input ends the run at

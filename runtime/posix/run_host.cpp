@@ -14,7 +14,7 @@
 #include "runtime/host_texts.hpp"
 #include "runtime/interruptions.hpp"
 #include "runtime/posix/keys.hpp"
-#include "runtime/posix/terminal.hpp"
+#include "runtime/posix/screen.hpp"
 #include "runtime/posix/write_fully.hpp"
 #include "runtime/run_wiring.hpp"
 
@@ -54,8 +54,8 @@ class PosixParts final : public RunParts {
 
   std::unique_ptr<Screen> open_screen() override {
     if (!stdin_is_terminal_ && !terminal_is_in_our_foreground()) return nullptr;
-    return Terminal::open(stdin_is_terminal_ ? IfCannotDraw::fail : IfCannotDraw::run_headless,
-                          &terminal_note_);
+    return TerminalScreen::open(
+        stdin_is_terminal_ ? IfCannotDraw::fail : IfCannotDraw::run_headless, &terminal_note_);
   }
 
   std::unique_ptr<KeyPipe> stdin_pipe() override { return tavrel::stdin_pipe(); }

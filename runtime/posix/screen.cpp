@@ -1,147 +1,230 @@
-// Drawing the model through ncursesw: the cells in view, the size notice, the
-// cursor and its shape, a whole repaint after a resize or a stop.
+// The terminal's set-up and restore: its type and modes, ncurses' screen on it,
+// and putting it back at the end, within a bounded time when it stalls. The
+// drawing is in drawing.cpp, the key source in keys.cpp, the crash-time restore in
+// crash_restore.cpp.
 #include "runtime/posix/screen.hpp"
 
-#include <sys/ioctl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
-
 #include <string>
+#include <string_view>
 
+#include "runtime/ending.hpp"
+#include "runtime/error_numbers.hpp"
 #include "runtime/posix/crash_restore.hpp"
+#include "runtime/posix/curses_library.hpp"
+#include "runtime/posix/cursor_shapes.hpp"
+#include "runtime/posix/glyph_fallbacks.hpp"
+#include "runtime/posix/key_table.hpp"
+#include "runtime/posix/keys.hpp"
+#include "runtime/posix/restore_bytes.hpp"
+#include "runtime/posix/screen_state.hpp"
 #include "runtime/posix/terminal_signals.hpp"
-#include "runtime/posix/terminal_state.hpp"
+#include "runtime/posix/terminal_type.hpp"
+#include "runtime/posix/terminfo_string.hpp"
+#include "runtime/posix/utf8_locale.hpp"
 #include "runtime/posix/write_fully.hpp"
-#include "runtime/screen_view.hpp"
 
 #include <ncursesw/curses.h>
+// Last: term.h defines a macro for every capability name (lines, tab, ...).
+#include <ncursesw/term.h>
 #include "runtime/posix/curses_variables.hpp"
 
 namespace tavrel {
 namespace {
 
-using State = Terminal::State;
+constexpr int escape_delay_ms = 25;
 
-ScreenView view_now(const State& s, const Console& con) {
-  return view_of(con, {LINES, COLS}, s.notice);
+// Whether terminfo knows the type and it can address the cursor; asked without
+// touching the terminal, so a refusal leaves it as it was. setupterm refuses a
+// missing entry and a generic one (dumb) alike.
+TerminfoEntry terminfo_entry(const std::string& type, int fd) {
+  int status = 0;
+  if (setupterm(type.c_str(), fd, &status) != OK) return TerminfoEntry::missing;
+  const bool addressable = has_string(tigetstr("cup"));
+  del_curterm(cur_term);
+  return addressable ? TerminfoEntry::usable : TerminfoEntry::cannot_draw;
 }
 
-// After a stop and a continue the shell may have put its own modes and lines
-// on the terminal: the program's modes go back and the next draw is whole.
-void take_terminal_back(State& s) {
-  if (!take_continued()) return;
-  reset_prog_mode();
-  s.repaint = true;
+// The entry as the terminal's own description, for what the crash restore
+// sends; nullptr when it cannot be read, and the restore puts the modes back only.
+TERMINAL* read_entry(const char* term, int tty) {
+  int status = 0;
+  return setupterm(term, tty, &status) == OK ? cur_term : nullptr;
 }
 
-void follow_terminal_size(State& s) {
-  const auto size = library_size(s.tty);
-  if (!size || !is_term_resized(size->rows, size->columns)) return;
-  resize_term(size->rows, size->columns);
-  s.repaint = true;
+std::optional<termios> modes_of(int tty) {
+  termios modes{};
+  if (tcgetattr(tty, &modes) != 0) return std::nullopt;
+  return modes;
 }
 
-void draw_cell(const State& s, int y, int x, std::uint8_t byte) {
-  const Glyph& g = s.glyphs[byte];
-  switch (g.kind) {
-    case Glyph::Kind::character: {
-      const wchar_t text[2] = {g.character, L'\0'};
-      cchar_t cell;
-      setcchar(&cell, text, A_NORMAL, 0, nullptr);
-      mvwadd_wch(stdscr, y, x, &cell);
-      break;
+constexpr std::chrono::milliseconds stalled_restore_time{1000};
+
+// As much of bytes as fd takes before the deadline; fd is non-blocking.
+void write_until(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
     }
-    case Glyph::Kind::alternate: mvwadd_wch(stdscr, y, x, NCURSES_WACS(g.acs)); break;
-    case Glyph::Kind::ascii: mvwaddch(stdscr, y, x, static_cast<chtype>(g.ascii)); break;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(left.count()));
   }
 }
 
-void draw_notice(const ScreenView& view) {
-  wmove(stdscr, *view.notice_row, 0);
-  wclrtoeol(stdscr);
-  waddnstr(stdscr, view.notice.data(), static_cast<int>(view.notice.size()));
-}
-
-// The rest of a larger terminal stays blank.
-void draw_picture(const State& s, const Console& con, const ScreenView& view) {
-  werase(stdscr);
-  for (int r = 0; r < view.rows; ++r) {
-    for (int c = 0; c < view.columns; ++c) draw_cell(s, r, c, con.cells[r][c]);
-  }
-  if (view.notice_row) draw_notice(view);
-}
-
-void place_cursor(State& s, const ScreenView& view) {
-  const bool visible = view.cursor.has_value();
-  if (visible) wmove(stdscr, view.cursor->row, view.cursor->column);
-  if (visible != s.cursor_shown) {
-    curs_set(visible ? 1 : 0);
-    s.cursor_shown = visible;
-    // The Linux console's cnorm and civis also reset its cursor shape.
-    s.shape_unsure = true;
-  }
-}
-
-// Sent straight to the terminal after ncurses has flushed its own output: putp
-// would go through standard output, not this screen.
-void follow_shape(State& s, const Console& con) {
-  const CursorLook wanted = s.shape_rule.look(con.shape);
-  if (wanted == CursorLook::terminal_own) return;
-  if (wanted == s.shown_look && !s.shape_unsure) return;
-  const std::string& sequence = wanted == CursorLook::block ? s.shapes.block : s.shapes.underline;
-  if (sequence.empty()) return;
-  note_shape_changed();
-  write_fully(s.tty, sequence);
-  s.shown_look = wanted;
-  s.shape_rule.shown();
-  s.shape_unsure = false;
+// A signal ended the run while the terminal did not take what was written, and
+// its descriptor now leads to /dev/null. What leaves full-screen mode, the
+// terminal's own modes and the picture go through the input descriptor, the
+// program's own open of the terminal, for as long as the terminal takes them
+// within a second.
+void restore_past_a_stalled_terminal(const TerminalScreen::State& s, const Console& final_picture) {
+  const int fd = fileno(s.in);
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const PreparedRestore& prepared = prepared_restore();
+  RestoreBytes out;
+  if (prepared.shape_changed.load()) out.add(prepared.shape_resetting());
+  out.add(prepared.leaving());
+  print_picture(s.glyphs, final_picture, out);
+  write_until(fd, out.view(), std::chrono::steady_clock::now() + stalled_restore_time);
+  if (prepared.have_modes) tcsetattr(fd, TCSANOW, &prepared.modes);
+  fcntl(fd, F_SETFL, flags);
 }
 
 }  // namespace
 
-std::optional<LibrarySize> library_size(int tty) {
-  winsize size{};
-  if (ioctl(tty, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    return std::nullopt;
+TerminalScreen::State::~State() {
+  if (screen) {
+    if (!record.restored()) endwin();
+    delscreen(screen);
   }
-  const LibrarySize taken{std::min<int>(size.ws_row, largest_side),
-                          std::min<int>(size.ws_col, largest_side)};
-  setenv("LINES", std::to_string(taken.rows).c_str(), 1);
-  setenv("COLUMNS", std::to_string(taken.columns).c_str(), 1);
-  return taken;
+  if (out) {
+    std::fclose(out);
+  } else if (tty >= 0) {
+    close(tty);
+  }
+  if (in) std::fclose(in);
 }
 
-void print_picture(const GlyphTable& glyphs, const Console& con, RestoreBytes& out) {
-  for (int r = 0, rows = final_rows(con); r < rows; ++r) {
-    for (const std::uint8_t cell : final_row(con, r)) out.add(glyphs[cell].printed);
-    out.add("\r\n");
-  }
+TerminalScreen::TerminalScreen(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TerminalScreen::~TerminalScreen() {
+  if (state_) restore(state_->record.last_drawn());
 }
 
-void Terminal::show(const Console& con) {
+std::unique_ptr<TerminalScreen> TerminalScreen::open(IfCannotDraw if_cannot_draw,
+                                                     std::string* note) {
+  const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (tty < 0) return nullptr;
+  auto s = std::make_unique<State>();
+  s->tty = tty;
+
+  // Without the terminal library the terminal cannot be drawn on.
+  if (!curses_library()) {
+    if (if_cannot_draw == IfCannotDraw::run_headless) return nullptr;
+    if (note)
+      *note = "tavrel: the terminal library cannot be loaded: " + why_curses_missing() + "\n";
+    raise_error(startup_initialization);
+  }
+
+  // Only the character type: numbers and collation stay as the program expects.
+  std::setlocale(LC_CTYPE, "");
+  const TerminalChoice choice = choose_terminal_type(
+      std::getenv("TERM"), [tty](const std::string& type) { return terminfo_entry(type, tty); });
+  if (!choice.type && if_cannot_draw == IfCannotDraw::run_headless) return nullptr;
+  if (note) *note = choice.note;
+  if (!choice.type) raise_error(startup_initialization);
+  const char* term = choice.type->c_str();
+  const std::optional<termios> own_modes = modes_of(tty);
+  // A damaged entry can crash the library anywhere from here on: the modes go
+  // back from the start, and what leaves full-screen mode as soon as the entry
+  // is read, before the library's screen sends or changes anything.
+  arm_crash_restore(tty, own_modes, {});
+  TERMINAL* const entry = read_entry(term, tty);
+  if (entry) s->shapes = shape_sequences(term);
+  arm_crash_restore(tty, own_modes, s->shapes.reset);
+
+  s->out = fdopen(tty, "w");
+  const int input = fcntl(tty, F_DUPFD_CLOEXEC, 0);
+  s->in = input >= 0 ? fdopen(input, "r") : nullptr;
+  if (!s->out || !s->in) raise_error(startup_initialization);
+
+  // The size comes from the terminal itself, cut to what the library takes,
+  // through LINES and COLUMNS, which then override what it would ask itself.
+  library_size(tty);
+  use_env(TRUE);
+  use_tioctl(FALSE);
+  // Setting up already sends the terminal its full-screen mode.
+  const TerminalWrite setting_up(tty);
+  s->screen = newterm(term, s->out, s->in);
+  if (entry) del_curterm(entry);
+  if (!s->screen) raise_error(startup_initialization);
+  set_term(s->screen);
+  raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys, not signals or flow control
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  set_escdelay(escape_delay_ms);
+  define_alternate_keys();
+
+  s->glyphs = glyph_table(locale_is_utf8());
+
+  // See wait_for_input: a resize is only let in while a key wait sleeps.
+  sigset_t winch;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &winch, &s->mask_before);
+
+  return std::unique_ptr<TerminalScreen>(new TerminalScreen(std::move(s)));
+}
+
+std::unique_ptr<KeySource> TerminalScreen::keys(const Console& con) {
+  return terminal_keys(state_->tty, {[this, &con] { show(con); },
+                                     [this, &con] {
+                                       state_->repaint = true;
+                                       show(con);
+                                     }});
+}
+
+void TerminalScreen::restore(const Console& final_picture) {
   State& s = *state_;
-  if (s.record.restored()) return;
-  take_terminal_back(s);
-  follow_terminal_size(s);
-  const ScreenView view = view_now(s, con);
-  draw_picture(s, con, view);
-  place_cursor(s, view);
-  if (s.repaint) clearok(curscr, TRUE);
-  s.repaint = false;
-  wnoutrefresh(stdscr);
+  if (!s.record.begin_restore()) return;
   {
-    const TerminalWrite drawing(s.tty);
-    doupdate();
-    follow_shape(s, con);
+    const TerminalWrite leaving(s.tty);
+    endwin();
   }
-  s.record.drawn(con, ScreenRecord::Clock::now());
-}
-
-void Terminal::tick(const Console& con) {
-  if (state_->record.tick_due(ScreenRecord::Clock::now())) show(con);
+  disarm_crash_restore();
+  if (terminal_writes_silenced()) {
+    restore_past_a_stalled_terminal(s, final_picture);
+  } else {
+    RestoreBytes out;
+    if (s.shown_look != CursorLook::terminal_own) out.add(s.shapes.reset);
+    print_picture(s.glyphs, final_picture, out);
+    const TerminalWrite printing(s.tty);
+    write_fully(s.tty, out.view());
+  }
+  tcflush(fileno(s.in), TCIFLUSH);
+  pthread_sigmask(SIG_SETMASK, &s.mask_before, nullptr);
 }
 
 }  // namespace tavrel

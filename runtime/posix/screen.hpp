@@ -1,37 +1,54 @@
-// The picture on the terminal: the model drawn through ncursesw (Terminal::show
-// and Terminal::tick live in screen.cpp), and the final picture that restore
-// prints on the normal screen, in the same glyphs.
+// The controlling terminal as the console's screen and keyboard: the model drawn
+// through ncursesw, the keys typed there decoded, and the terminal put back as it
+// was at the end. Nothing else in the program talks to the terminal.
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <string_view>
+#include <memory>
+#include <string>
 
 #include "runtime/console.hpp"
-#include "runtime/posix/glyph_fallbacks.hpp"
+#include "runtime/keyboard.hpp"
+#include "runtime/screen.hpp"
 
 namespace tavrel {
 
-// The bytes that put the terminal back, in room of their own: putting it back
-// is a closing step, so it allocates nothing and happens also when memory has
-// run out. The room holds 25 rows of 80 cells of up to three bytes each, and
-// the sequences that go before them.
-class RestoreBytes {
+// What to make of a controlling terminal that is there but cannot be drawn on
+// (TERM unset, unknown, dumb, or without cursor addressing).
+enum class IfCannotDraw { fail, run_headless };
+
+class TerminalScreen final : public Screen {
  public:
-  void add(std::string_view bytes) {
-    const std::size_t n = std::min(bytes.size(), room_.size() - size_);
-    std::copy_n(bytes.data(), n, room_.data() + size_);
-    size_ += n;
-  }
-  std::string_view view() const { return {room_.data(), size_}; }
+  // nullptr when no controlling terminal can be opened: the run is headless.
+  // A terminal that is there but cannot be drawn on raises startup_initialization,
+  // or, when the run can do without it, leaves the run headless too. A TERM
+  // without an entry here is drawn by its family's; note then gets the line to
+  // say after the run, and also why no entry would do when open raises.
+  static std::unique_ptr<TerminalScreen> open(IfCannotDraw if_cannot_draw = IfCannotDraw::fail,
+                                              std::string* note = nullptr);
+  ~TerminalScreen() override;
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  void show(const Console& con) override;
+  void tick(const Console& con) override;
+
+  // Keys typed on this terminal (the key source is in keys.cpp). The model is
+  // drawn before every blocking wait, and drawn whole again after a resize.
+  std::unique_ptr<KeySource> keys(const Console& con) override;
+
+  // Leaves full-screen mode and prints the final picture on the normal screen
+  // (rows 1 to the last one that is not blank), so the shell prompt comes below
+  // it; the terminal gets back its own cursor shape and visibility, and keys
+  // typed ahead are thrown away, so the shell never runs them. Only the first
+  // call does anything. Until then a crash signal puts the terminal back too.
+  void restore(const Console& final_picture) override;
+
+  struct State;
 
  private:
-  std::array<char, 8192> room_{};
-  std::size_t size_ = 0;
-};
+  explicit TerminalScreen(std::unique_ptr<State> state);
 
-// Rows 1 to the last that shows anything, each without its trailing blanks.
-void print_picture(const GlyphTable& glyphs, const Console& con, RestoreBytes& out);
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace tavrel

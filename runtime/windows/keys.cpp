@@ -30,7 +30,7 @@ windows::KeyEvent key_event_of(const KEY_EVENT_RECORD& record) {
 
 class ConsoleKeys final : public KeySource {
  public:
-  ConsoleKeys(HANDLE input, ConsoleKeyHooks hooks) : input_(input), hooks_(std::move(hooks)) {}
+  ConsoleKeys(HANDLE input, ScreenKeyHooks hooks) : input_(input), hooks_(std::move(hooks)) {}
 
   KeyCode wait_key() override {
     for (;;) {
@@ -90,7 +90,7 @@ class ConsoleKeys final : public KeySource {
   }
 
   HANDLE input_;
-  ConsoleKeyHooks hooks_;
+  ScreenKeyHooks hooks_;
   std::deque<KeyCode> waiting_;
 };
 
@@ -125,7 +125,7 @@ class HandlePipe final : public KeyPipe {
 
 }  // namespace
 
-std::unique_ptr<KeySource> console_keys(void* input, ConsoleKeyHooks hooks) {
+std::unique_ptr<KeySource> console_keys(void* input, ScreenKeyHooks hooks) {
   return std::make_unique<ConsoleKeys>(input, std::move(hooks));
 }
 

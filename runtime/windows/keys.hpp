@@ -3,7 +3,6 @@
 // input and the control event), and standard input as piped keys.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "runtime/keyboard.hpp"
@@ -11,14 +10,9 @@
 
 namespace tavrel {
 
-struct ConsoleKeyHooks {
-  std::function<void()> before_wait;  // draws the model before every blocking wait
-  std::function<void()> resized;      // the screen buffer changed size: draw it all again
-};
-
 // input is the console's input handle (CONIN$), already in the mode the run
 // needs (processed input off, window input on); the caller owns it.
-std::unique_ptr<KeySource> console_keys(void* input, ConsoleKeyHooks hooks);
+std::unique_ptr<KeySource> console_keys(void* input, ScreenKeyHooks hooks);
 
 // Standard input that is not the console, as the pipe that piped keys are read
 // from. Reads block, and the wait is a read; a control event cuts a blocked

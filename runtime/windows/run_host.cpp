@@ -70,7 +70,7 @@ class WindowsParts final : public RunParts {
  public:
   bool stdin_is_console() const override { return stdin_is_console_; }
   bool stdout_is_console() const override { return stdout_is_console_; }
-  std::unique_ptr<Screen> open_screen() override { return ConsoleDisplay::open(); }
+  std::unique_ptr<Screen> open_screen() override { return ConsoleScreen::open(); }
   std::unique_ptr<KeyPipe> stdin_pipe() override { return tavrel::stdin_pipe(); }
   PipedText piped_text() override { return piped_text_of_code_page(); }
   // The console keeps what was typed ahead where no screen was set up.

@@ -78,7 +78,7 @@ std::vector<CHAR_INFO> picture_cells(const Console& con, const Window& w, const 
 
 }  // namespace
 
-struct ConsoleDisplay::State {
+struct ConsoleScreen::State {
   HANDLE output = INVALID_HANDLE_VALUE;
   HANDLE input = INVALID_HANDLE_VALUE;
   CONSOLE_CURSOR_INFO user_cursor{};
@@ -97,7 +97,7 @@ struct ConsoleDisplay::State {
 
 namespace {
 
-using State = ConsoleDisplay::State;
+using State = ConsoleScreen::State;
 
 DWORD cursor_size(State& s, const Console& con) {
   const CursorLook look = s.shape_rule.look(con.shape);
@@ -144,13 +144,13 @@ void place_cursor(State& s, const Console& con, const Window& w, const ScreenVie
 
 }  // namespace
 
-ConsoleDisplay::ConsoleDisplay(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ConsoleScreen::ConsoleScreen(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-ConsoleDisplay::~ConsoleDisplay() {
+ConsoleScreen::~ConsoleScreen() {
   if (state_) restore(state_->record.last_drawn());
 }
 
-std::unique_ptr<ConsoleDisplay> ConsoleDisplay::open() {
+std::unique_ptr<ConsoleScreen> ConsoleScreen::open() {
   auto s = std::make_unique<State>();
   s->output = open_console(L"CONOUT$");
   if (s->output == INVALID_HANDLE_VALUE) return nullptr;
@@ -164,14 +164,14 @@ std::unique_ptr<ConsoleDisplay> ConsoleDisplay::open() {
       SetConsoleMode(s->input, window_input_only)) {
     s->user_input_mode = input_mode;
   }
-  return std::unique_ptr<ConsoleDisplay>(new ConsoleDisplay(std::move(s)));
+  return std::unique_ptr<ConsoleScreen>(new ConsoleScreen(std::move(s)));
 }
 
-void ConsoleDisplay::show(const Console& con) {
+void ConsoleScreen::show(const Console& con) {
   if (!state_->record.restored()) draw(con, state_->notice);
 }
 
-void ConsoleDisplay::draw(const Console& con, std::string_view notice) {
+void ConsoleScreen::draw(const Console& con, std::string_view notice) {
   State& s = *state_;
   const auto w = window_of(s.output);
   if (!w || w->columns <= 0 || w->rows <= 0) return;
@@ -186,18 +186,18 @@ void ConsoleDisplay::draw(const Console& con, std::string_view notice) {
   s.record.drawn(con, ScreenRecord::Clock::now());
 }
 
-void ConsoleDisplay::tick(const Console& con) {
+void ConsoleScreen::tick(const Console& con) {
   if (state_->record.tick_due(ScreenRecord::Clock::now())) show(con);
 }
 
-std::unique_ptr<KeySource> ConsoleDisplay::keys(const Console& con) {
+std::unique_ptr<KeySource> ConsoleScreen::keys(const Console& con) {
   if (!state_->user_input_mode) raise_error(startup_initialization);
   state_->keys_read = true;
   // Every picture is the whole window, so a resize needs nothing but a draw.
   return console_keys(state_->input, {[this, &con] { show(con); }, [this, &con] { show(con); }});
 }
 
-void ConsoleDisplay::restore(const Console& final_picture) {
+void ConsoleScreen::restore(const Console& final_picture) {
   State& s = *state_;
   if (!s.record.begin_restore()) return;
   // What the run wrote last (the thank-you line, a report) may not be drawn yet.

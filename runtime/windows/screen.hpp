@@ -13,15 +13,15 @@
 
 namespace tavrel {
 
-class ConsoleDisplay final : public Screen {
+class ConsoleScreen final : public Screen {
  public:
   // nullptr when the process has no console (CONOUT$ cannot be opened): the
   // run is headless. Raises startup_initialization when there is one but it
   // cannot be set up.
-  static std::unique_ptr<ConsoleDisplay> open();
-  ~ConsoleDisplay() override;
-  ConsoleDisplay(const ConsoleDisplay&) = delete;
-  ConsoleDisplay& operator=(const ConsoleDisplay&) = delete;
+  static std::unique_ptr<ConsoleScreen> open();
+  ~ConsoleScreen() override;
+  ConsoleScreen(const ConsoleScreen&) = delete;
+  ConsoleScreen& operator=(const ConsoleScreen&) = delete;
 
   void show(const Console& con) override;
   void tick(const Console& con) override;
@@ -38,7 +38,7 @@ class ConsoleDisplay final : public Screen {
   struct State;
 
  private:
-  explicit ConsoleDisplay(std::unique_ptr<State> state);
+  explicit ConsoleScreen(std::unique_ptr<State> state);
   // The whole window: the model as far as it fits, and the notice where the
   // window is too small and a notice is given.
   void draw(const Console& con, std::string_view notice);

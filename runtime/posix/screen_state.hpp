@@ -1,5 +1,6 @@
-// What a Terminal holds between calls, shared by its set-up and restore
-// (terminal.cpp), its drawing (screen.cpp) and its key source (keys.cpp).
+// What a TerminalScreen holds between calls, shared by its set-up, restore and
+// keys (screen.cpp) and its drawing (drawing.cpp), which term.h's capability
+// macros keep in a file of its own.
 #pragma once
 
 #include <signal.h>
@@ -12,7 +13,7 @@
 #include "runtime/display.hpp"
 #include "runtime/posix/cursor_shapes.hpp"
 #include "runtime/posix/glyph_fallbacks.hpp"
-#include "runtime/posix/terminal.hpp"
+#include "runtime/posix/screen.hpp"
 #include "runtime/screen_record.hpp"
 #include "runtime/screen_view.hpp"
 
@@ -34,7 +35,7 @@ struct LibrarySize {
 };
 std::optional<LibrarySize> library_size(int tty);
 
-struct Terminal::State {
+struct TerminalScreen::State {
   int tty = -1;
   FILE* out = nullptr;
   FILE* in = nullptr;

@@ -3,7 +3,7 @@
 // the final picture), how it refuses unusable terminals, how it waits for keys,
 // and that the terminal is back in its own mode afterwards. Piped keys run in
 // this process with standard input swapped for a pipe.
-#include "runtime/posix/terminal.hpp"
+#include "runtime/posix/screen.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -173,7 +173,7 @@ std::string after_full_screen(const std::string& output) {
 const std::string sample = "\xC9\xCD\xBB caf\x82 \xB1";
 
 int show_sample_and_restore() {
-  auto terminal = Terminal::open();
+  auto terminal = TerminalScreen::open();
   if (!terminal) return 2;
   const Console con = picture_with(sample, 2);
   terminal->show(con);
@@ -200,7 +200,7 @@ TEST(TerminalDrawing, OutsideUtf8NoByteAbove127IsSent) {
 
 TEST(TerminalDrawing, FinalPictureIsPrintedOnceUpToItsLastNonBlankRow) {
   const PtyRun run = run_on_pty({}, [] {
-    auto terminal = Terminal::open();
+    auto terminal = TerminalScreen::open();
     if (!terminal) return 2;
     Console con = picture_with("first row", 1);
     move_cursor(con, 5, 10);
@@ -259,7 +259,7 @@ TEST(TerminalCursorShape, FollowsTheModelOnceItChangesAndIsPutBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PtyRun run = run_on_pty({.term = c.term}, [&] {
-      auto terminal = Terminal::open();
+      auto terminal = TerminalScreen::open();
       if (!terminal) return 2;
       Console con;
       set_cursor_visible(con, true);
@@ -300,7 +300,7 @@ TEST(TerminalOpen, UnusableTerminalsAreAStartUpFailureThatChangesNothing) {
     SCOPED_TRACE(term.value_or("(unset)"));
     const PtyRun run = run_on_pty({.term = term}, [] {
       try {
-        Terminal::open();
+        TerminalScreen::open();
       } catch (const Ending& e) {
         const int tty = controlling_tty();
         if (!cooked(tty)) return 3;
@@ -315,7 +315,7 @@ TEST(TerminalOpen, UnusableTerminalsAreAStartUpFailureThatChangesNothing) {
 
 TEST(TerminalOpen, WithoutAControllingTerminalTheRunIsHeadless) {
   const PtyRun run = run_on_pty({.controlling_terminal = false},
-                                [] { return Terminal::open() == nullptr ? 0 : 1; });
+                                [] { return TerminalScreen::open() == nullptr ? 0 : 1; });
   EXPECT_EQ(run.exit_code, 0);
 }
 
@@ -323,7 +323,7 @@ TEST(TerminalRestore, RawWhileOpenCookedAfterRestoreAndAfterTheDestructor) {
   const PtyRun run = run_on_pty({}, [] {
     const int tty = controlling_tty();
     {
-      auto terminal = Terminal::open();
+      auto terminal = TerminalScreen::open();
       if (!terminal) return 2;
       terminal->show(Console{});
       if (cooked(tty)) return 3;
@@ -331,7 +331,7 @@ TEST(TerminalRestore, RawWhileOpenCookedAfterRestoreAndAfterTheDestructor) {
       if (!cooked(tty)) return 4;
     }
     {
-      auto terminal = Terminal::open();
+      auto terminal = TerminalScreen::open();
       terminal->show(Console{});
     }
     return cooked(tty) ? 0 : 5;
@@ -359,7 +359,7 @@ const std::string grown_marker = "<<grown>>";
 
 TEST(TerminalSize, TooSmallShowsWhatFitsAndTheNoticeGrownTheWholePicture) {
   const PtyRun run = run_on_pty({.rows = 20, .columns = 60}, [] {
-    auto terminal = Terminal::open();
+    auto terminal = TerminalScreen::open();
     if (!terminal) return 2;
     const Console con = framed_picture();
     terminal->show(con);
@@ -392,7 +392,7 @@ TEST(TerminalKeys, KeysArriveDecodedAndAResizeBetweenThemLosesNone) {
   const PtyRun run = run_on_pty(
       {},
       [] {
-        auto terminal = Terminal::open();
+        auto terminal = TerminalScreen::open();
         if (!terminal) return 2;
         Console con = picture_with("ready");
         auto keys = terminal->keys(con);
@@ -431,7 +431,7 @@ TEST(TerminalKeys, AnIdleWaitSleepsInTheKernelAndASignalEndsIt) {
       {},
       [] {
         install_interruptions();
-        auto terminal = Terminal::open();
+        auto terminal = TerminalScreen::open();
         if (!terminal) return 2;
         const Console con = picture_with("ready");
         auto keys = terminal->keys(con);
