@@ -41,10 +41,15 @@ std::string library_path() {
 }
 
 // In the child: the library's file reads as no bytes from here on.
+// A chroot or a container may refuse the namespace itself (124); the mount
+// over the library failing where there is one is a failure of the test (123).
+constexpr int no_mount_namespace = 124;
+constexpr int library_not_hidden = 123;
+
 void hide_library(const std::string& path) {
-  if (unshare(CLONE_NEWNS) != 0) _exit(124);
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(124);
-  if (mount("/dev/null", path.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(124);
+  if (unshare(CLONE_NEWNS) != 0) _exit(no_mount_namespace);
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(no_mount_namespace);
+  if (mount("/dev/null", path.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(library_not_hidden);
 }
 
 class WithoutTheLibrary : public ::testing::Test {
@@ -71,7 +76,8 @@ TEST_F(WithoutTheLibrary, AHeadlessRunConverts) {
   ChildOptions o = options();
   o.in_child = [this] { hide_library(library_); };
   const auto r = run_tavrel(o);
-  ASSERT_NE(r.exit_code, 124) << "the library could not be hidden";
+  if (r.exit_code == no_mount_namespace) GTEST_SKIP() << "no mount namespace to be had here";
+  ASSERT_NE(r.exit_code, library_not_hidden) << "the library could not be hidden";
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(folder_.read("OUT.TXT"), converted_text);
@@ -95,7 +101,8 @@ TEST_F(WithoutTheLibrary, PipedKeysBesideATerminalRunHeadless) {
     setenv("TERM", "xterm-256color", 1);
   };
   const auto r = run_tavrel(o);
-  ASSERT_NE(r.exit_code, 124) << "the library could not be hidden";
+  if (r.exit_code == no_mount_namespace) GTEST_SKIP() << "no mount namespace to be had here";
+  ASSERT_NE(r.exit_code, library_not_hidden) << "the library could not be hidden";
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "") << "a headless run spoke of the terminal library";
   EXPECT_EQ(folder_.read("OUT.TXT"), converted_text);
