@@ -110,6 +110,21 @@ void expect_finished_run(const Converted& c, std::string_view source) {
   }
 }
 
+// Each case's source converted whole; an empty output stands for what the
+// reference rule makes of the source. Sizes first: a long output that differs
+// is not printed.
+template <typename Cases>
+void expect_each_converted(const Cases& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Converted run = convert(c.source);
+    const std::string expected = c.output.empty() ? converted_by_reference(c.source) : c.output;
+    EXPECT_EQ(run.output.size(), expected.size());
+    EXPECT_TRUE(run.output == expected);
+    expect_finished_run(run, c.source);
+  }
+}
+
 std::string plain(std::size_t n) {
   std::string text;
   for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
@@ -177,14 +192,7 @@ TEST(ConvertStream, SourcesAndTheirOutputs) {
       {"output edge on a comma", "\"" + plain(b - 1) + ",\"" + plain(b), ""},
       {"output edge on a quote", "\"\"" + plain(b - 2) + "\",\"" + plain(b), ""},
   };
-  for (const auto& c : large) {
-    SCOPED_TRACE(c.name);
-    const Converted run = convert(c.source);
-    const std::string expected = c.output.empty() ? converted_by_reference(c.source) : c.output;
-    EXPECT_EQ(run.output.size(), expected.size());
-    EXPECT_TRUE(run.output == expected);
-    expect_finished_run(run, c.source);
-  }
+  expect_each_converted(large);
 }
 
 // A short source is converted where it was read, in one buffer sized to it in
@@ -293,14 +301,7 @@ TEST(ConvertStream, SourcesWithAUtf16Mark) {
       {"no mark: two FE bytes", "\xFE\xFE,\0"s, "\xFE\xFE\t\0"s},
   };
   cases.insert(cases.end(), std::begin(bytes), std::end(bytes));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Converted run = convert(c.source);
-    const std::string expected = c.output.empty() ? converted_by_reference(c.source) : c.output;
-    EXPECT_EQ(run.output.size(), expected.size());
-    EXPECT_TRUE(run.output == expected);
-    expect_finished_run(run, c.source);
-  }
+  expect_each_converted(cases);
 }
 
 TEST(ConvertStream, RandomUtf16SourcesMatchTheUnitRule) {

@@ -64,23 +64,29 @@ class TavrelInTmux : public InTmux {
   bool wait_for_start_screen(TmuxSession& tmux) {
     return tmux.wait_for_row(1, "╔") && tmux.wait_for_row(8, "Path:");
   }
+
+  // A missing source typed at the start: the report, the prompt that waits for
+  // its key, and the end by 53 with the terminal as it was.
+  void leave_at_a_missing_source(TmuxSession& tmux) {
+    ASSERT_TRUE(wait_for_start_screen(tmux));
+    tmux.send_keys({"Enter"});
+    tmux.send_text("missing.csv");
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_row(10, "File not found in module TAVREL4  at address"));
+    ASSERT_TRUE(tmux.wait_for_row(12, "Hit any key to return to system"));
+    EXPECT_EQ(tmux.exit_status(), std::nullopt) << "ended before the key";
+
+    tmux.send_keys({"x"});
+    EXPECT_EQ(tmux.wait_for_exit(), 53);
+    expect_restored(tmux);
+  }
 };
 
 // The hint after the run goes to a file here, so that the final picture keeps
 // its rows above the shell's line.
 TEST_F(TavrelInTmux, MissingSourceIsReportedAndTheTerminalComesBack) {
   auto tmux = start(tavrel() + " 2>hint.txt");
-  ASSERT_TRUE(wait_for_start_screen(*tmux));
-  tmux->send_keys({"Enter"});
-  tmux->send_text("missing.csv");
-  tmux->send_keys({"Enter"});
-  ASSERT_TRUE(tmux->wait_for_row(10, "File not found in module TAVREL4  at address"));
-  ASSERT_TRUE(tmux->wait_for_row(12, "Hit any key to return to system"));
-  EXPECT_EQ(tmux->exit_status(), std::nullopt) << "ended before the key";
-
-  tmux->send_keys({"x"});
-  EXPECT_EQ(tmux->wait_for_exit(), 53);
-  expect_restored(*tmux);
+  ASSERT_NO_FATAL_FAILURE(leave_at_a_missing_source(*tmux));
   // The final picture stays on the normal screen, the shell's line right below it.
   ASSERT_TRUE(tmux->wait_for_row(25, "[exit 53]"));
   const ScreenRows rows = tmux->capture();
@@ -96,17 +102,7 @@ TEST_F(TavrelInTmux, MissingSourceIsReportedAndTheTerminalComesBack) {
 // it too, with the key prompt waiting for the key as on the terminal.
 TEST_F(TavrelInTmux, AReportToAFileIsSeenOnTheScreenWhereThePromptWaits) {
   auto tmux = start(tavrel() + " >log 2>hint.txt");
-  ASSERT_TRUE(wait_for_start_screen(*tmux));
-  tmux->send_keys({"Enter"});
-  tmux->send_text("missing.csv");
-  tmux->send_keys({"Enter"});
-  ASSERT_TRUE(tmux->wait_for_row(10, "File not found in module TAVREL4  at address"));
-  ASSERT_TRUE(tmux->wait_for_row(12, "Hit any key to return to system"));
-  EXPECT_EQ(tmux->exit_status(), std::nullopt) << "ended before the key";
-
-  tmux->send_keys({"x"});
-  EXPECT_EQ(tmux->wait_for_exit(), 53);
-  expect_restored(*tmux);
+  ASSERT_NO_FATAL_FAILURE(leave_at_a_missing_source(*tmux));
   const std::string log = folder.read("log");
   EXPECT_TRUE(log.starts_with("\r\nFile not found in module TAVREL4  at address ")) << log;
   EXPECT_TRUE(log.ends_with("\r\n")) << log;
