@@ -15,30 +15,44 @@
 namespace tavrel {
 namespace {
 
-// What the hints look at: drive C: as the backend gives it, opened again
-// after the run, only to list the start folder and to try names for reading.
-DriveLook look_at(const HostFolder& drive) {
+// Drive C: as the backend gives it, opened again after the run only when a
+// hint looks at it: most runs end without one.
+class DriveAfterRun {
+ public:
+  const HostFolder& get() {
+    if (!folder_) folder_.emplace(".");
+    return *folder_;
+  }
+
+ private:
+  std::optional<HostFolder> folder_;
+};
+
+// What the hints look at: only the start folder's listing and names tried for
+// reading.
+DriveLook look_at(DriveAfterRun& after) {
   DriveLook look;
-  look.current = drive.current_folders();
-  look.start_entries = [&drive]() -> std::optional<std::vector<FolderEntry>> {
+  look.current = [&after] { return after.get().current_folders(); };
+  look.start_entries = [&after]() -> std::optional<std::vector<FolderEntry>> {
     std::optional<std::vector<FolderEntry>> entries;
     const RunEnd end = run_to_end([&] {
-      entries = drive.entries();
+      entries = after.get().entries();
       end_program();
     });
     if (end.fault || end.ending.reason != Ending::Reason::normal_end) return std::nullopt;
     return entries;
   };
-  look.probe = [&drive](std::string_view full_name) -> ErrorNumber {
+  look.probe = [&after](std::string_view full_name) -> ErrorNumber {
     const RunEnd end = run_to_end([&] {
-      drive.open(full_name, FileMode::sequential_input);
+      after.get().open(full_name, FileMode::sequential_input);
       end_program();
     });
     return end.fault ? ErrorNumber{0} : end.ending.number;
   };
-  look.length = [&drive](std::string_view full_name) -> std::optional<std::int64_t> {
+  look.length = [&after](std::string_view full_name) -> std::optional<std::int64_t> {
     std::optional<std::int64_t> length;
     run_to_end([&] {
+      const HostFolder& drive = after.get();
       const HostFile file = drive.open(full_name, FileMode::sequential_input);
       const LengthResult got = length_of(drive, file.fd);
       if (got.error == 0) length = got.bytes;
@@ -54,7 +68,7 @@ DriveLook look_at(const HostFolder& drive) {
 void say_after_run(RunState& state, const RunEnd& end,
                    std::span<const std::string_view> arguments) {
   if (end.fault || end.ending.reason == Ending::Reason::signal) return;
-  const HostFolder drive(".");
+  DriveAfterRun drive;
   const DriveLook look = look_at(drive);
   std::string said = hint_for(end.ending, state.record, look);
   // A console that could not be set up gave the run no keys to count.

@@ -42,7 +42,7 @@ std::string line(std::string_view text) {
 std::optional<std::string> full_of(const std::string& text, const DriveLook& drive) {
   std::string full;
   const RunEnd end = run_to_end([&] {
-    full = full_name(text, drive.current);
+    full = full_name(text, drive.current());
     end_program();
   });
   if (end.fault || end.ending.reason != Ending::Reason::normal_end) return std::nullopt;

@@ -23,7 +23,7 @@ namespace tavrel {
 
 // What a hint may look at on drive C:, after the run. Nothing here changes a file.
 struct DriveLook {
-  CurrentFolders current;
+  std::function<CurrentFolders()> current = [] { return CurrentFolders{}; };
   // The entries of the start folder, the one the full name of "." names;
   // nothing where it cannot be listed.
   std::function<std::optional<std::vector<FolderEntry>>()> start_entries;

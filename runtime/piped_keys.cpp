@@ -10,14 +10,25 @@
 namespace tavrel {
 
 PipedKeys::PipedKeys(std::unique_ptr<KeyPipe> pipe, std::function<void()> before_wait,
-                     PipedText text)
-    : pipe_(std::move(pipe)), before_wait_(std::move(before_wait)), text_(text) {}
+                     std::function<PipedText()> text_setting)
+    : pipe_(std::move(pipe)),
+      before_wait_(std::move(before_wait)),
+      text_setting_(std::move(text_setting)) {}
+
+// A byte below 80h is the same key however the text is read.
+PipedText PipedKeys::text_for(std::uint8_t first) {
+  if (first < 0x80) return PipedText::bytes;
+  if (!text_) text_ = text_setting_();
+  return *text_;
+}
 
 // A line end saved on Windows is CR LF: the pair is one Enter, as the CR alone
 // is, so that a keys file from either host types the same. A LF alone stays a
 // key of its own.
 PipedKey PipedKeys::take_from_buffer() {
-  PipedKey next = piped_key(std::span(buffer_).subspan(next_, filled_ - next_), text_, !at_end_);
+  const auto waiting = std::span(buffer_).subspan(next_, filled_ - next_);
+  if (waiting.empty()) return {};
+  PipedKey next = piped_key(waiting, text_for(waiting.front()), !at_end_);
   next_ += next.taken;
   if (next.taken > 0) {
     const bool rest_of_enter = after_cr_ && next.key == KeyCode{'\n'};

@@ -38,10 +38,13 @@ class KeyPipe {
 
 // The end of the input ends the run at once (end_keys_ran_out); a signal during
 // a wait ends it through the pipe's pending interruption. before_wait runs before every blocking
-// wait: main draws the model there when a screen shows it.
+// wait: main draws the model there when a screen shows it. text_setting says
+// how bytes of 80h and up are read; it is asked once, when the first of them
+// comes, since the host may have to load its locale to answer.
 class PipedKeys final : public KeySource {
  public:
-  PipedKeys(std::unique_ptr<KeyPipe> pipe, std::function<void()> before_wait, PipedText text);
+  PipedKeys(std::unique_ptr<KeyPipe> pipe, std::function<void()> before_wait,
+            std::function<PipedText()> text_setting);
 
   KeyCode wait_key() override;
   // Only what has already arrived goes; an end of input found on the way is
@@ -56,10 +59,12 @@ class PipedKeys final : public KeySource {
   // buffer holds no whole one yet.
   PipedKey take_from_buffer();
   bool fill();
+  PipedText text_for(std::uint8_t first);
 
   std::unique_ptr<KeyPipe> pipe_;
   std::function<void()> before_wait_;
-  PipedText text_;
+  std::function<PipedText()> text_setting_;
+  std::optional<PipedText> text_;
   std::array<std::uint8_t, 4096> buffer_{};
   std::size_t next_ = 0;
   std::size_t filled_ = 0;

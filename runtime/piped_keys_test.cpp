@@ -40,7 +40,8 @@ class PiecesPipe final : public KeyPipe {
 };
 
 PipedKeys keys_of(std::vector<std::string> pieces, PipedText text = PipedText::utf8) {
-  return PipedKeys(std::make_unique<PiecesPipe>(std::move(pieces)), nullptr, text);
+  return PipedKeys(std::make_unique<PiecesPipe>(std::move(pieces)), nullptr,
+                   [text] { return text; });
 }
 
 // Every key until the input runs out, which must end the run.
@@ -69,6 +70,23 @@ TEST(PipedKeySource, KeysArriveWholeHoweverTheReadsCutThem) {
     PipedKeys keys = keys_of(c.pieces);
     EXPECT_EQ(all_keys(keys), c.keys) << c.pieces.front();
   }
+}
+
+// The host may load its locale to answer how text is read: plain keys never ask.
+TEST(PipedKeySource, TheTextSettingIsAskedOnlyWhenAByteOf80hOrMoreComes) {
+  int asked = 0;
+  const auto setting = [&asked] {
+    ++asked;
+    return PipedText::utf8;
+  };
+  PipedKeys plain(std::make_unique<PiecesPipe>(std::vector<std::string>{"DATA.CSV\r"}), nullptr,
+                  setting);
+  all_keys(plain);
+  EXPECT_EQ(asked, 0);
+  PipedKeys accented(std::make_unique<PiecesPipe>(std::vector<std::string>{"a\xC3\xA9\xC3\xA9"}),
+                     nullptr, setting);
+  EXPECT_EQ(all_keys(accented), (std::vector<KeyCode>{'a', 0x82, 0x82}));
+  EXPECT_EQ(asked, 1);
 }
 
 TEST(PipedKeySource, CrLfIsOneEnterAndALfAloneStaysAKey) {
@@ -112,7 +130,7 @@ TEST(PipedKeySource, DiscardingDropsWhatCameAndKeepsTheEndForTheNextKey) {
 // already waiting.
 TEST(PipedKeySource, APendingInterruptionEndsTheRunByItsSignal) {
   PipedKeys keys(std::make_unique<PiecesPipe>(std::vector<std::string>{"ab"}, 15), nullptr,
-                 PipedText::bytes);
+                 [] { return PipedText::bytes; });
   try {
     keys.wait_key();
     ADD_FAILURE() << "a key came";

@@ -18,14 +18,15 @@ class RunWiring final : public RunHost {
     if (screen_ && stdin_is_console_) {
       keys_ = screen_->keys(console);
     } else {
-      keys_ = piped_keys([this, &console] { display_->show(console); }, parts_->piped_text());
+      keys_ = piped_keys([this, &console] { display_->show(console); },
+                         [this] { return parts_->piped_text(); });
     }
   }
 
   Display& display() override { return *display_; }
 
   KeySource& keys() override {
-    if (!keys_) keys_ = piped_keys([] {}, PipedText::bytes);
+    if (!keys_) keys_ = piped_keys([] {}, [] { return PipedText::bytes; });
     return *keys_;
   }
 
@@ -50,8 +51,10 @@ class RunWiring final : public RunHost {
   }
 
  private:
-  std::unique_ptr<KeySource> piped_keys(std::function<void()> before_wait, PipedText text) {
-    return std::make_unique<PipedKeys>(parts_->stdin_pipe(), std::move(before_wait), text);
+  std::unique_ptr<KeySource> piped_keys(std::function<void()> before_wait,
+                                        std::function<PipedText()> text) {
+    return std::make_unique<PipedKeys>(parts_->stdin_pipe(), std::move(before_wait),
+                                       std::move(text));
   }
 
   std::unique_ptr<RunParts> parts_;

@@ -25,7 +25,8 @@ class RunParts {
   virtual std::unique_ptr<Screen> open_screen() = 0;
   // Standard input as the pipe that piped keys are read from.
   virtual std::unique_ptr<KeyPipe> stdin_pipe() = 0;
-  // How piped keys are read beside a screen, as the host's text setting says.
+  // How piped keys are read beside a screen, as the host's text setting says;
+  // asked only when a byte of 80h or more is piped.
   virtual PipedText piped_text() = 0;
   // Throws away keys typed ahead on a console standard input that no screen took.
   virtual void discard_typed_ahead() = 0;

@@ -150,7 +150,12 @@ HostFolder::HostFolder(const std::string& path, const SystemCalls& calls, LinkRe
     : calls_(calls),
       root_(retry_eintr([&] { return calls.open_folder(path); })),
       root_error_(root_ ? 0 : errno),
-      links_(root_ ? usable_resolution(root_.get(), links) : links) {}
+      wanted_links_(links) {}
+
+LinkResolution HostFolder::links() const {
+  if (!links_) links_ = root_ ? usable_resolution(root_.get(), wanted_links_) : wanted_links_;
+  return *links_;
+}
 
 HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   // Only C: has a folder: a name on another drive is a path that is not there.
@@ -161,7 +166,7 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
 
   // Each folder on the way is reached from the root again, so that a link in
   // it may lead anywhere beneath the root, also up and into another folder.
-  const Beneath drive{calls_, root_.get(), links_};
+  const Beneath drive{calls_, root_.get(), links()};
   std::string path;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const auto host_name = drive.host_name_in(path, parts[i]);
@@ -175,7 +180,7 @@ std::vector<FolderEntry> HostFolder::entries() const {
   if (!root_) raise_error(start_folder_error(root_error_));
   auto entries = entries_of(calls_, root_.get());
   for (auto& entry : entries) {
-    if (!entry.folder) classify_link(calls_, Beneath{calls_, root_.get(), links_}, entry);
+    if (!entry.folder) classify_link(calls_, Beneath{calls_, root_.get(), links()}, entry);
   }
   return entries;
 }

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,11 @@ class HostFolder {
   const SystemCalls& calls_;
   UniqueFd root_;
   int root_error_;  // why root_ could not be opened, 0 when it was
-  LinkResolution links_;
+  // How links are resolved: asked of the kernel at the first open, since a
+  // run may open nothing.
+  LinkResolution links() const;
+  LinkResolution wanted_links_;
+  mutable std::optional<LinkResolution> links_;
 };
 
 }  // namespace tavrel

@@ -91,14 +91,10 @@ extern "C" void die_by_signal(int signal_number) {
 
 // A signal the parent set to be ignored (nohup's SIGHUP, an asynchronous
 // job's SIGINT and SIGQUIT) was meant not to end the program, as shells and
-// other tools keep it.
-bool ignored_by_parent(int signal_number) {
-  struct sigaction before {};
-  return sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
-}
-
+// other tools keep it. Setting the handler hands back what was there: one call
+// a signal, and a second only to put an ignored one back. The signals are
+// blocked meanwhile, and one that came in between is discarded with the SIG_IGN.
 void install(int signal_number, OnSignal action) {
-  if (action == OnSignal::end_run && ignored_by_parent(signal_number)) return;
   struct sigaction how {};
   sigemptyset(&how.sa_mask);
   switch (action) {
@@ -112,12 +108,17 @@ void install(int signal_number, OnSignal action) {
       break;
     case OnSignal::ignore: how.sa_handler = SIG_IGN; break;
   }
-  sigaction(signal_number, &how, nullptr);
+  struct sigaction before {};
+  if (sigaction(signal_number, &how, &before) != 0) return;
+  if (action == OnSignal::end_run && before.sa_handler == SIG_IGN) {
+    sigaction(signal_number, &before, nullptr);
+  }
 }
 
 // A parent may start the program with some of these blocked; they would never
 // arrive.
 void unblock(const sigset_t& handled) { pthread_sigmask(SIG_UNBLOCK, &handled, nullptr); }
+void block(const sigset_t& handled) { pthread_sigmask(SIG_BLOCK, &handled, nullptr); }
 
 // The signals the program reacts to by the rules, SIGCONT among them; which of
 // them `wanted` says.
@@ -150,6 +151,8 @@ void install_interruptions() {
   }
   if (null_fd < 0) null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   give_crashes_a_stack();
+  const sigset_t handled = signals_where([](OnSignal) { return true; });
+  block(handled);
   for (const auto& rule : signal_rules) install(rule.number, rule.action);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, OnSignal::end_run);
   struct sigaction on_continue {};
@@ -157,7 +160,7 @@ void install_interruptions() {
   on_continue.sa_handler = note_continue;
   on_continue.sa_flags = SA_RESTART;  // nothing needs to wake for it but the key wait
   sigaction(SIGCONT, &on_continue, nullptr);
-  unblock(signals_where([](OnSignal) { return true; }));
+  unblock(handled);
 }
 
 sigset_t program_signals() {

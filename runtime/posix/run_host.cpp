@@ -4,10 +4,10 @@
 #include "runtime/run_host.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -22,9 +22,12 @@ namespace tavrel {
 namespace {
 
 // A closed standard stream would hand its number to the first file opened.
+// One poll that waits for nothing tells which of the three are closed.
 void keep_standard_streams_taken() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+  pollfd streams[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  if (poll(streams, 3, 0) < 0) return;
+  for (const int fd : {0, 1, 2}) {
+    if (streams[fd].revents & POLLNVAL) {
       const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (null >= 0 && null != fd) {
         dup2(null, fd);
@@ -34,12 +37,12 @@ void keep_standard_streams_taken() {
   }
 }
 
-// Whether the controlling terminal, if any, may be drawn on without stopping
-// the program: a background job that set the terminal's modes would be stopped
-// until it is brought to the foreground.
-bool terminal_is_in_our_foreground() {
+// Whether there is a controlling terminal that may be drawn on without
+// stopping the program: a background job that set the terminal's modes would
+// be stopped until it is brought to the foreground.
+bool terminal_in_our_foreground() {
   const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (tty < 0) return true;  // none: nothing to stop on
+  if (tty < 0) return false;  // none: the screen would find none either
   const bool ours = tcgetpgrp(tty) == getpgrp();
   close(tty);
   return ours;
@@ -53,7 +56,7 @@ class PosixParts final : public RunParts {
   bool stdout_is_console() const override { return stdout_is_terminal_; }
 
   std::unique_ptr<Screen> open_screen() override {
-    if (!stdin_is_terminal_ && !terminal_is_in_our_foreground()) return nullptr;
+    if (!stdin_is_terminal_ && !terminal_in_our_foreground()) return nullptr;
     return TerminalScreen::open(
         stdin_is_terminal_ ? IfCannotDraw::fail : IfCannotDraw::run_headless, &terminal_note_);
   }
