@@ -41,7 +41,9 @@ constexpr SignalRule signal_rules[] = {
 };
 
 std::atomic<int> arrived{0};
-int wake_pipe[2] = {-1, -1};
+// The pipe a handler wakes a key wait through, made at the first wait.
+int wake_read = -1;
+std::atomic<int> wake_write{-1};
 std::atomic<CrashRestore> crash_restore{nullptr};
 static_assert(std::atomic<CrashRestore>::is_always_lock_free);
 
@@ -52,18 +54,30 @@ alignas(16) char crash_stack[64 * 1024];
 std::atomic<int> stalled_write_fd{-1};
 std::atomic<bool> writes_silenced{false};
 std::atomic<bool> continued{false};
-int null_fd = -1;
+// What a stalled terminal write is pointed at, opened by the first one.
+std::atomic<int> null_fd{-1};
 
 void wake_the_wait() {
-  if (wake_pipe[1] >= 0) {
-    [[maybe_unused]] ssize_t n = write(wake_pipe[1], "s", 1);
+  if (const int fd = wake_write.load(); fd >= 0) {
+    [[maybe_unused]] ssize_t n = write(fd, "s", 1);
   }
 }
 
 // Async-signal-safe: dup2 only.
 void silence_stalled_write() {
   const int fd = stalled_write_fd.load();
-  if (fd >= 0 && null_fd >= 0 && dup2(null_fd, fd) == fd) writes_silenced.store(true);
+  const int null = null_fd.load();
+  if (fd >= 0 && null >= 0 && dup2(null, fd) == fd) writes_silenced.store(true);
+}
+
+// A signal that came before there was a pipe woke nothing: it wakes the first
+// wait now, as it would have.
+void make_wake_pipe() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  wake_read = fds[0];
+  wake_write.store(fds[1]);
+  if (arrived.load() != 0 || continued.load()) wake_the_wait();
 }
 
 extern "C" void note_signal(int signal_number) {
@@ -146,10 +160,6 @@ void give_crashes_a_stack() {
 }  // namespace
 
 void install_interruptions() {
-  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    wake_pipe[0] = wake_pipe[1] = -1;
-  }
-  if (null_fd < 0) null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   give_crashes_a_stack();
   const sigset_t handled = signals_where([](OnSignal) { return true; });
   block(handled);
@@ -171,11 +181,21 @@ sigset_t program_signals() {
 
 int pending_interruption() { return arrived.load(); }
 
-int signal_wake_fd() { return wake_pipe[0]; }
+int signal_wake_fd() {
+  if (wake_read < 0) make_wake_pipe();
+  return wake_read;
+}
+
+void take_signal_wakes() {
+  char wakes[64];
+  while (wake_read >= 0 && read(wake_read, wakes, sizeof wakes) > 0) {
+  }
+}
 
 void set_crash_restore(CrashRestore restore) { crash_restore.store(restore); }
 
 void begin_terminal_write(int fd) {
+  if (null_fd.load() < 0) null_fd.store(open("/dev/null", O_WRONLY | O_CLOEXEC));
   stalled_write_fd.store(fd);
   // A signal that came just before found nothing to silence. A terminal that
   // takes bytes now is still read, and is put back the ordinary way.

@@ -19,7 +19,12 @@ namespace tavrel {
 sigset_t program_signals();
 
 // Becomes readable when a signal arrives: a key wait polls it beside its input.
+// Made by the first call, since a run that never waits needs none; -1 where
+// no pipe could be had, and a signal then only cuts the wait short.
 int signal_wake_fd();
+// Empties it once a wait has woken: what the signals said stays noted, and the
+// next wait sleeps again.
+void take_signal_wakes();
 
 // What a crash signal's handler runs before the program dies: async-signal-safe
 // calls only. One at a time; nullptr takes it away again.

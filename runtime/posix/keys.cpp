@@ -67,6 +67,7 @@ Wakeup wait_for_input(int fd) {
   pthread_sigmask(SIG_BLOCK, nullptr, &during_wait);
   sigdelset(&during_wait, SIGWINCH);
   if (ppoll(fds, count, nullptr, &during_wait) < 0) return Wakeup::interrupted;
+  if (count == 2 && (fds[1].revents & POLLIN)) take_signal_wakes();
   // A hung-up terminal is readable too, and gives nothing: the hang-up counts.
   if (fds[0].revents & hangup_events) return Wakeup::hung_up;
   if (fds[0].revents & POLLIN) return Wakeup::input;

@@ -19,7 +19,9 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,6 +50,19 @@ char state_of(pid_t pid) {
   std::string pid_field, name, state;
   stat >> pid_field >> name >> state;
   return state.empty() ? '?' : state[0];
+}
+
+// The CPU time the process has used, in clock ticks (fields 14 and 15 of its
+// stat, after the name, which may hold blanks).
+long cpu_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 13; ++i) fields >> field;
+  fields >> user >> system;
+  return user + system;
 }
 
 template <class Condition>
@@ -381,6 +396,11 @@ TEST(TerminalEndings, AfterAStopAndAContinueTheModesAndThePictureComeBack) {
     EXPECT_TRUE(run.wait_for_output("Path:")) << "the picture was not drawn again";
     ASSERT_EQ(tcgetattr(run.slave(), &modes), 0);
     EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u) << "the shell's modes were left";
+    // The key wait sleeps again, instead of waking on the continue for ever.
+    ASSERT_TRUE(run.sleeps_in(SYS_ppoll));
+    const long ticks = cpu_ticks(run.program());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(cpu_ticks(run.program()) - ticks, 5) << "the key wait spins";
     // Ctrl+C is a key again, not a signal: the field takes it and the run goes on.
     run.type("\x03");
     std::this_thread::sleep_for(200ms);
