@@ -5,7 +5,7 @@
 
 Each case pairs a tavrel run with a peer command doing the same job (`true` for
 a run whose keys run out, `dd bs=1M` for a conversion, `cat` for a large one,
-`ls -f` for a big folder); the two alternate (A B A B ...), every process is
+`ls -f` for a big folder); the two alternate (A B, B A, ...), every process is
 started with posix_spawn, without a shell, and timed from the spawn to its
 reaping; its CPU time and peak memory come from wait4. The figure is the
 median of the pair-by-pair ratios, with the smallest and largest. Every output
@@ -167,9 +167,15 @@ def pairs(a, b, rounds, warmup=2):
         b.once()
     walls, cpus = [], []
     a_walls, b_walls = [], []
-    for _ in range(rounds):
-        wa, ca = a.once()
-        wb, cb = b.once()
+    for i in range(rounds):
+        # A B, then B A: whichever goes first after the checks and the bookkeeping
+        # here meets the caches as they left them, on both sides alike.
+        if i % 2 == 0:
+            wa, ca = a.once()
+            wb, cb = b.once()
+        else:
+            wb, cb = b.once()
+            wa, ca = a.once()
         walls.append(wa / wb)
         cpus.append(ca / cb if cb > 0 else float('nan'))
         a_walls.append(wa)
@@ -260,6 +266,11 @@ class Bench:
             before = pairs(make_tavrel(self.tavrel), make_tavrel(self.builds[1][1]), rounds)
         self.row(case, peer_name, result, rounds, before)
 
+    def short_pairs(self):
+        # A run of a millisecond or two varies by a tenth from one to the next on a
+        # shared machine: the short cases need hundreds of pairs for a steady median.
+        return self.args.rounds * 20
+
     # --- the cases -------------------------------------------------------------
 
     def no_source(self):
@@ -268,7 +279,7 @@ class Bench:
         keys = keys_file(folder, 'keys-none', b'')
         self.tavrel_pair('no source, keys run out', '`true`',
                          lambda t: Run([t], folder, stdin=keys, expect_exit=1),
-                         Run(['true'], folder), self.args.rounds * 2)
+                         Run(['true'], folder), self.short_pairs())
 
     def short_source(self, label, size):
         folder = self.tmpfs
@@ -283,7 +294,7 @@ class Bench:
                                        check=same_bytes(out, converted(data))),
                          Run(['dd', 'if=' + source, 'of=' + dd_out, 'bs=1M', 'status=none'], folder,
                              before=removed(dd_out), check=same_bytes(dd_out, data)),
-                         self.args.rounds * 2)
+                         self.short_pairs())
 
     def one_cpu(self):
         """512 MiB on tmpfs, both on the same one CPU: the conversion's own cost."""
@@ -378,8 +389,8 @@ class Bench:
             write_file(os.path.join(folder, 'country-codes.csv'), data)
         for i in range(10000 - 3):
             write_file(os.path.join(big, 'record-%05d.csv' % i), b'')
-        ls_result = pairs(Run(['ls', '-f'], big), Run(['ls', '-f'], small), self.args.rounds * 2)
-        self.row('`ls -f`, 10,000 entries', '`ls -f`, 3 entries', ls_result, self.args.rounds * 2)
+        ls_result = pairs(Run(['ls', '-f'], big), Run(['ls', '-f'], small), self.short_pairs())
+        self.row('`ls -f`, 10,000 entries', '`ls -f`, 3 entries', ls_result, self.short_pairs())
         # A twelfth character fills the source field and ends it.
         for label, keys in (('exact spelling (DATA.CSV)', b'\rdata.csv\rOUT.TXT\r'),
                             ('another case (lower.csv)', b'\rlower.csv\rOUT.TXT\r'),
@@ -390,8 +401,8 @@ class Bench:
                 out = os.path.join(folder, 'OUT.TXT')
                 return Run([program], folder, stdin=keys, before=lambda: write_file(out, b'old'),
                            check=same_bytes(out, converted(data)))
-            result = pairs(run(big), run(small), self.args.rounds * 2)
-            self.row('10,000 entries: ' + label, 'tavrel, 3 entries', result, self.args.rounds * 2)
+            result = pairs(run(big), run(small), self.short_pairs())
+            self.row('10,000 entries: ' + label, 'tavrel, 3 entries', result, self.short_pairs())
 
     def large(self, where, folder):
         size = self.args.large_mib << 20
@@ -446,7 +457,8 @@ class Bench:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--rounds', type=int, default=21,
-                        help='pairs for the short cases (twice this), the long ones half')
+                        help='pairs for the shell loops and the one-CPU case; the short cases take twenty '
+                        'times as many, the large ones half')
     parser.add_argument('--only', help='cases: none,4k,64k,1m,onecpu,loop,loop-typed,folder,tmpfs,ext4')
     parser.add_argument('--before', help='an older tavrel to pair against this one')
     parser.add_argument('--large-mib', type=int, default=1024)
