@@ -15,9 +15,10 @@ both sides alike.
 
 Environment: TAVREL (default build-bench/app/tavrel), WORK_TMPFS (a folder on
 tmpfs, default /dev/shm), WORK_DISK (one on a disk file system, default a
-fresh one under the repository's build-bench). With --before, each tavrel case
-also pairs that build against this one. The whole run takes about five minutes
-at the default rounds.
+fresh one under the repository's build-bench). Each build runs as a copy of it
+written whole into WORK_DISK, as a package installs it. With --before, each
+tavrel case also pairs that build against this one. The whole run takes about
+seven minutes at the default rounds.
 """
 
 import argparse
@@ -240,6 +241,23 @@ class Bench:
         os.makedirs(disk_root, exist_ok=True)
         self.disk = tempfile.mkdtemp(prefix='tavrel-sbs.', dir=disk_root)
         self.rows = []
+        self.installed = [self.install(name, path) for name, path in self.builds]
+        self.tavrel = self.installed[0]
+
+    def install(self, name, path):
+        """The program as a package leaves it: a file written whole, on the disk,
+        as its peers in /usr/bin were. The linker's own output sits in the page
+        cache in small pieces, and a run with no source started from it took 1.25
+        to 1.28 of `true` where a copy took 1.19 to 1.20."""
+        folder = os.path.join(self.disk, name)
+        os.mkdir(folder)
+        copy = os.path.join(folder, 'tavrel')
+        with open(path, 'rb') as f:
+            data = f.read()
+        with open(copy, 'wb') as f:
+            f.write(data)
+        os.chmod(copy, 0o755)
+        return copy
 
     def close(self):
         os.chdir('/')
@@ -263,7 +281,7 @@ class Bench:
         result = pairs(make_tavrel(self.tavrel), peer, rounds)
         before = None
         if len(self.builds) > 1:
-            before = pairs(make_tavrel(self.tavrel), make_tavrel(self.builds[1][1]), rounds)
+            before = pairs(make_tavrel(self.tavrel), make_tavrel(self.installed[1]), rounds)
         self.row(case, peer_name, result, rounds, before)
 
     def short_pairs(self):
@@ -428,7 +446,8 @@ class Bench:
                     os.unlink(p)
 
     def run(self):
-        print('tavrel: %s%s' % (self.tavrel, (', before: ' + self.builds[1][1]) if len(self.builds) > 1 else ''))
+        print('tavrel: %s%s, each run as a copy written whole' % (
+            self.builds[0][1], (', before: ' + self.builds[1][1]) if len(self.builds) > 1 else ''))
         print('load at start: %.2f %.2f %.2f; %d CPUs' % (os.getloadavg() + (os.cpu_count(),)))
         print()
         print('| case | peer | tavrel / peer, wall | cpu | tavrel ms | peak MiB | pairs | load | this / before, wall |')
