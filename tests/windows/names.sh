@@ -4,6 +4,7 @@
 # lists them, and the other options answer.
 #   names.sh WINE_RUN TAVREL_EXE    (TAVREL_WINEPREFIX names the prefix)
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 wine_run=$1
 tavrel=$2
@@ -16,18 +17,6 @@ win="Z:$(printf '%s' "$root" | tr / '\\')"
 printf '"AD","Andorra"\r\n' >country-codes.csv
 mkdir "my exports"
 printf 'q,1\n' >"my exports/q1 report 2024.csv"
-
-passed=0
-failed=0
-check() {
-  if eval "$2"; then
-    passed=$((passed + 1))
-    echo "ok   $1"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $1"
-  fi
-}
 
 # A field ends by itself at its last position: Enter only ends a shorter value.
 field() { if [ ${#1} -lt "$2" ]; then printf '%s\r' "$1"; else printf '%s' "$1"; fi; }
@@ -115,5 +104,4 @@ check "a long name typed in full: the 8.3 name to type" \
 run_keys "$win"$'\rnone.csv\r' data.csv
 check "an argument is not read, and said so" '[ $? = 53 ] && grep -q "reads no arguments" err'
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+checks_end

@@ -4,6 +4,7 @@
 # and LICENSE.txt with CR LF line ends; made twice, it is the same bytes.
 #   package.sh CPACK BUILD_DIR OBJDUMP OBJCOPY SOURCE_DIR
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 cpack=$1
 build=$2
@@ -13,17 +14,6 @@ source=$5
 
 root=$(mktemp -d /tmp/tpXXXXXX)
 trap 'rm -rf "$root"' EXIT
-passed=0
-failed=0
-check() {
-  if eval "$2"; then
-    passed=$((passed + 1))
-    echo "ok   $1"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $1"
-  fi
-}
 
 package() { "$cpack" --config "$build/CPackConfig.cmake" -B "$1" >"$1.log" 2>&1; }
 package "$root/first"
@@ -58,5 +48,4 @@ check "the version resource names the product and version 4.00" \
 check "the manifest runs it as the invoker on the Windows versions it supports" \
   'has "level=\"asInvoker\"" && has "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" && has "{e2011457-1546-43c5-a5fe-008deee3d3f0}"'
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+checks_end
