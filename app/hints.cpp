@@ -70,11 +70,6 @@ std::string folder_of(const Facts& f) {
   return full_of(composed(f.run.path_text, "."), f.drive).value_or(f.run.path_text);
 }
 
-std::string upper_cased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), upper);
-  return text;
-}
-
 // Names of the folder that begin with what was typed (or are it), each with
 // the 8.3 name to type for it: "country-codes.csv is COUNTR~1.CSV".
 std::string names_offered(const Facts& f) {
@@ -89,7 +84,7 @@ std::string names_offered(const Facts& f) {
   for (const ShortEntry& entry : short_names(*entries)) {
     const bool reachable = entry.reach == Reach::own_name || entry.reach == Reach::alias;
     if (!reachable || entry.folder || !upper_cased(entry.host_name).starts_with(start)) continue;
-    if (upper_cased(host_spelling(entry.short_name)) == upper_cased(entry.host_name)) continue;
+    if (matches_ignoring_case(entry.host_name, host_spelling(entry.short_name))) continue;
     if (count++ == most_names_offered) break;
     offered += offered.empty() ? "" : ", ";
     offered += inert_text(entry.host_name) + " is " + typed(entry.short_name);

@@ -60,9 +60,4 @@ void main_program(Session& s, RunRecord& record) {
   end_program();
 }
 
-void main_program(Session& s) {
-  RunRecord record;
-  main_program(s, record);
-}
-
 }  // namespace tavrel

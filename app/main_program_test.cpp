@@ -55,6 +55,7 @@ struct FlowRun {
   ScriptedKeys keys;
   NoDisplay display;
   Session session{console, files, keys, display};
+  RunRecord record;
   Ending ending;
 
   // path_keys are pressed first, then each byte of typed is a key.
@@ -63,7 +64,7 @@ struct FlowRun {
       : files(testing::start_folder(folder)), keys(path_keys) {
     keys.add(typed);
     try {
-      main_program(session);
+      main_program(session, record);
     } catch (const Ending& e) {
       ending = e;
     }

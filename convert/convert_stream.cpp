@@ -22,32 +22,51 @@ constexpr std::string_view progress_label = "% Completed";
 constexpr int closing_column = 14;
 constexpr std::string_view closing_text = " 100%              ";
 
+// What a block gave: the source bytes taken, those of the block left, and
+// whether the kernel stopped at the source's end mark.
+struct BlockTaken {
+  std::uint64_t bytes = 0;
+  std::size_t left = 0;
+  bool at_end_mark = false;
+};
+
+// The block through the kernel while a whole unit of it (unit bytes) is left.
+// The output lags the input by the quotes left out, so a single pass limited
+// to the output's room would leave the room a little short of full every time,
+// and each shortfall would cost a round of length request and progress line;
+// this fills the room exactly instead. The unread bytes of the block stay where
+// they are until the next refill, which only input_block would do.
+template <class Kernel>
+BlockTaken convert_into_rooms(FileTable& files, std::span<const std::uint8_t> in, std::size_t unit,
+                              Kernel kernel) {
+  BlockTaken taken;
+  while (in.size() >= unit) {
+    const auto out = files.output_room(output_file);
+    const KernelResult done = kernel(in.first(std::min(in.size(), out.size())), out);
+    files.consume(source_file, done.taken);
+    files.commit(output_file, done.written);
+    taken.bytes += done.taken;
+    in = in.subspan(done.taken);
+    if (done.stopped_at_1Ah) {
+      taken.at_end_mark = true;
+      break;
+    }
+  }
+  taken.left = in.size();
+  return taken;
+}
+
 // One input block, all of it unless the source ends at a 1Ah inside it. The
 // first block, before the output holds anything, is converted where it lies
-// when the file table lets it (a short source: see input_block_in_place). The
-// output lags the input by the quotes left out, so a single pass limited to the
-// output's room would leave the room a little short of full every time, and
-// each shortfall would cost a round of length request and progress line; the
-// inner loop fills the room exactly instead. The unread bytes of the block stay
-// where they are until the next refill, which only input_block would do.
-std::uint64_t convert_input_block(FileTable& files) {
+// when the file table lets it (a short source: see input_block_in_place).
+BlockTaken convert_input_block(FileTable& files) {
   if (const auto block = files.input_block_in_place(source_file, output_file); !block.empty()) {
     const KernelResult done = convert_block(block, block);
     files.commit_in_place(source_file, output_file, done.taken, done.written);
-    return done.taken;
+    return {done.taken, block.size() - done.taken, done.stopped_at_1Ah};
   }
-  auto in = files.input_block(source_file);
-  std::uint64_t taken = 0;
-  while (!in.empty()) {
-    const auto out = files.output_room(output_file);
-    const KernelResult done = convert_block(in.first(std::min(in.size(), out.size())), out);
-    files.consume(source_file, done.taken);
-    files.commit(output_file, done.written);
-    taken += done.taken;
-    in = in.subspan(done.taken);
-    if (done.stopped_at_1Ah) break;
-  }
-  return taken;
+  return convert_into_rooms(files, files.input_block(source_file), 1,
+                            [](auto in, auto out) { return convert_block(in, out); });
 }
 
 // A source that starts with a UTF-16 byte-order mark is converted by code unit
@@ -64,13 +83,13 @@ std::optional<UnitOrder> unit_order_of_source(FileTable& files) {
 // The byte a block ends with when a unit is cut by the block's end: it makes
 // one unit with the first byte of the next block, or it is the source's last
 // byte, which passes unchanged.
-std::uint64_t convert_split_unit(FileTable& files, UnitOrder order, bool& ended) {
+BlockTaken convert_split_unit(FileTable& files, UnitOrder order) {
   std::array<std::uint8_t, 2> unit{files.input_block(source_file)[0], 0};
   files.consume(source_file, 1);
   const auto next = files.input_block(source_file);
   if (next.empty()) {
     files.write_file_text(output_file, std::string_view(reinterpret_cast<char*>(unit.data()), 1));
-    return 1;
+    return {1};
   }
   unit[1] = next[0];
   files.consume(source_file, 1);
@@ -78,32 +97,21 @@ std::uint64_t convert_split_unit(FileTable& files, UnitOrder order, bool& ended)
   const KernelResult done = convert_units(unit, converted, order);
   files.write_file_text(output_file,
                         std::string_view(reinterpret_cast<char*>(converted.data()), done.written));
-  ended = done.stopped_at_1Ah;
-  return done.taken;
+  return {done.taken, 0, done.stopped_at_1Ah};
 }
 
 // One input block of a UTF-16 source, as convert_input_block does for bytes.
 // The 001A unit that ends the source is noted here: the file table's own end
-// is at a 1Ah byte, which in such a source may be half of another unit.
-std::uint64_t convert_input_units(FileTable& files, UnitOrder order, bool& ended) {
-  auto in = files.input_block(source_file);
-  std::uint64_t taken = 0;
-  // The room always holds whole units: only the last odd byte of a source is
-  // written alone, and nothing comes after it.
-  while (in.size() >= 2) {
-    const auto out = files.output_room(output_file);
-    const KernelResult done = convert_units(in.first(std::min(in.size(), out.size())), out, order);
-    files.consume(source_file, done.taken);
-    files.commit(output_file, done.written);
-    taken += done.taken;
-    in = in.subspan(done.taken);
-    if (done.stopped_at_1Ah) {
-      ended = true;
-      return taken;
-    }
-  }
-  if (in.size() == 1) taken += convert_split_unit(files, order, ended);
-  return taken;
+// is at a 1Ah byte, which in such a source may be half of another unit. The
+// room always holds whole units: only the last odd byte of a source is written
+// alone, and nothing comes after it.
+BlockTaken convert_input_units(FileTable& files, UnitOrder order) {
+  const BlockTaken block =
+      convert_into_rooms(files, files.input_block(source_file), 2,
+                         [order](auto in, auto out) { return convert_units(in, out, order); });
+  if (block.at_end_mark || block.left != 1) return block;
+  const BlockTaken split = convert_split_unit(files, order);
+  return {block.bytes + split.bytes, 0, split.at_end_mark};
 }
 
 void show_closing(Console& con) {
@@ -128,12 +136,13 @@ void convert_stream(Console& con, FileTable& files, Display& display) {
   };
   std::uint64_t count = 0;
   while (!at_end()) {
-    const std::uint64_t taken =
-        order ? convert_input_units(files, *order, ended_at_unit) : convert_input_block(files);
+    const BlockTaken block =
+        order ? convert_input_units(files, *order) : convert_input_block(files);
+    ended_at_unit = block.at_end_mark;
     // A UTF-16 block can start with the 001A unit; then nothing was taken and
     // the percentage already stands.
-    if (taken == 0) continue;
-    count += taken;
+    if (block.bytes == 0) continue;
+    count += block.bytes;
     show_progress(con, percentage(count, files.file_length(source_file)));
     display.tick(con);
     check_interruptions();

@@ -76,22 +76,11 @@ bool valid_number(int number) { return number >= 1 && number <= highest_number; 
 struct FileTable::State {
   HostFolder drive_c;
   BlockWriting writing;
-  // Whether outputs longer than a block get a writer thread; asked of the host
-  // when the first such output opens, since most runs open none.
-  mutable std::optional<bool> overlap_writes;
   // [0] is never used. Slots of pointers: the table is made at start, and slots
   // holding whole files would be 40 KiB of memory to clear there.
   std::array<std::unique_ptr<OpenFile>, highest_number + 1> files;
 
   State(HostFolder drive, BlockWriting writing) : drive_c(std::move(drive)), writing(writing) {}
-
-  bool overlaps_writes() const {
-    if (!overlap_writes) {
-      overlap_writes =
-          writing == BlockWriting::by_usable_cpus && writer_thread_can_overlap(drive_c);
-    }
-    return *overlap_writes;
-  }
 
   OpenFile& opened(int number) {
     if (!valid_number(number) || !files[number]) raise_error(illegal_function_call);
@@ -227,7 +216,9 @@ struct FileTable::State {
     if (writing == BlockWriting::overlapped) return {block_size, true};
     const std::int64_t longest = longest_source();
     if (longest < 0 || static_cast<std::uint64_t>(longest) > block_size) {
-      return {block_size, overlaps_writes()};
+      // The host is asked here, when such an output opens: most runs open none.
+      return {block_size,
+              writing == BlockWriting::by_usable_cpus && writer_thread_can_overlap(drive_c)};
     }
     return {buffer_size_for(longest), false};
   }

@@ -184,7 +184,6 @@ TEST_F(FilesTest, ATableDroppedUnclosedKeepsTheBlocksHandedOverAndNoMore) {
   }
 }
 
-// ThreadSanitizer starts a thread of its own in a forked child, so thread
 // ---- input: the end at 1Ah, blocks, length -----------------------------------
 
 TEST_F(FilesTest, EndMarkFirstEndsTheInputAtOnce) {

@@ -32,8 +32,7 @@ bool forbidden_or_separator(char c) { return forbidden_in_name(c) || is_separato
 
 bool names_device(std::string_view name) {
   if (name.size() <= device_colon_at || name[device_colon_at] != ':') return false;
-  std::string first(name.substr(0, device_colon_at));
-  std::transform(first.begin(), first.end(), first.begin(), upper);
+  const std::string first = upper_cased(std::string(name.substr(0, device_colon_at)));
   return std::find(device_names.begin(), device_names.end(), first) != device_names.end();
 }
 
@@ -86,8 +85,7 @@ std::string eight_plus_three(std::string_view text) {
 // already be one that a typed name could give; a folder the program cannot
 // name is not found.
 Component from_host(std::string_view text) {
-  std::string component(text);
-  std::transform(component.begin(), component.end(), component.begin(), upper);
+  std::string component = upper_cased(std::string(text));
   if (!is_eight_plus_three(component)) raise_error(path_not_found);
   return {'\\', std::move(component)};
 }
@@ -113,6 +111,11 @@ void add_component(std::vector<Component>& kept, Component& part) {
 }
 
 }  // namespace
+
+std::string upper_cased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), upper);
+  return text;
+}
 
 bool forbidden_in_name(char c) {
   return static_cast<unsigned char>(c) < 32 || forbidden_bytes.find(c) != std::string_view::npos;

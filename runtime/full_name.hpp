@@ -18,6 +18,7 @@ inline constexpr std::size_t extension_length = 3;
 
 // Only a to z change case in a name: other letters are letters of their own.
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string upper_cased(std::string text);
 
 // A byte that no component may hold: below 32, or one of the refused bytes
 // ("+,:;<=>[]| and the double quote), an asterisk or a question mark.

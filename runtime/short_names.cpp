@@ -35,11 +35,6 @@ bool refused_in_alias(char c) {
   return forbidden_in_name(c) || c == '\\' || c == '/' || untypeable(c);
 }
 
-std::string upper_cased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), upper);
-  return text;
-}
-
 // The code page 437 form, with a flag for characters it lacks; nothing when
 // the name is not UTF-8, as no typed name can lead there.
 struct Cp437Name {
@@ -100,13 +95,6 @@ std::string with_extension(std::string name, const std::string& extension) {
 }
 
 char hex_digit(unsigned value) { return "0123456789ABCDEF"[value & 0xF]; }
-
-// Whether a host name, read ignoring the case of a to z, is the host spelling
-// of component.
-bool matches_ignoring_case(std::string_view host_name, std::string_view spelled) {
-  return std::equal(host_name.begin(), host_name.end(), spelled.begin(), spelled.end(),
-                    [](char a, char b) { return upper(a) == upper(b); });
-}
 
 struct Assigned {
   std::string short_name;
@@ -222,6 +210,11 @@ std::vector<FolderEntry> entries_that_may_take(std::span<const FolderEntry> entr
 }
 
 }  // namespace
+
+bool matches_ignoring_case(std::string_view host_name, std::string_view spelled) {
+  return std::equal(host_name.begin(), host_name.end(), spelled.begin(), spelled.end(),
+                    [](char a, char b) { return upper(a) == upper(b); });
+}
 
 std::optional<AliasBasis> alias_basis(std::string_view host_name) {
   const auto name = cp437_name(host_name);

@@ -77,6 +77,10 @@ std::vector<ShortEntry> short_names(std::span<const FolderEntry> entries);
 // host name spelled like it ignoring the case of a to z.
 bool may_be_alias(std::string_view component);
 
+// Whether a host name, read ignoring the case of a to z, is the host spelling
+// of a component.
+bool matches_ignoring_case(std::string_view host_name, std::string_view spelled);
+
 // The host name that component (a full name's component, code page 437) leads
 // to among a folder's entries, by the same rule; nothing when it leads nowhere.
 std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,

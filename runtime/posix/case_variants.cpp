@@ -2,7 +2,6 @@
 // the first one a folder holds.
 #include "runtime/posix/case_variants.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -66,11 +65,7 @@ std::optional<std::string> first_case_variant(const SystemCalls& calls, int fold
   for (unsigned long index = 0; index < count; ++index) {
     const std::string variant = case_variant(spelled, index);
     if (variant == spelled) continue;
-    struct stat ignored;
-    if (retry_eintr(
-            [&] { return calls.stat_at(folder, variant, &ignored, AT_SYMLINK_NOFOLLOW); }) == 0) {
-      return variant;
-    }
+    if (retry_eintr([&] { return calls.find_entry(folder, variant); }) == 0) return variant;
     if (errno != ENOENT) raise_host_error(errno, FileStep::folder);
   }
   return std::nullopt;

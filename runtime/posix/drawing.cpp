@@ -40,6 +40,7 @@ void take_terminal_back(State& s) {
 void follow_terminal_size(State& s) {
   const auto size = library_size(s.tty);
   if (!size || !is_term_resized(size->rows, size->columns)) return;
+  give_library_size(size);
   resize_term(size->rows, size->columns);
   s.repaint = true;
 }
@@ -105,15 +106,20 @@ void follow_shape(State& s, const Console& con) {
 std::optional<LibrarySize> library_size(int tty) {
   winsize size{};
   if (ioctl(tty, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
     return std::nullopt;
   }
-  const LibrarySize taken{std::min<int>(size.ws_row, largest_side),
-                          std::min<int>(size.ws_col, largest_side)};
-  setenv("LINES", std::to_string(taken.rows).c_str(), 1);
-  setenv("COLUMNS", std::to_string(taken.columns).c_str(), 1);
-  return taken;
+  return LibrarySize{std::min<int>(size.ws_row, largest_side),
+                     std::min<int>(size.ws_col, largest_side)};
+}
+
+void give_library_size(const std::optional<LibrarySize>& size) {
+  if (!size) {
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    return;
+  }
+  setenv("LINES", std::to_string(size->rows).c_str(), 1);
+  setenv("COLUMNS", std::to_string(size->columns).c_str(), 1);
 }
 
 void print_picture(const GlyphTable& glyphs, const Console& con, RestoreBytes& out) {

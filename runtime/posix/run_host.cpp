@@ -37,17 +37,6 @@ void keep_standard_streams_taken() {
   }
 }
 
-// Whether there is a controlling terminal that may be drawn on without
-// stopping the program: a background job that set the terminal's modes would
-// be stopped until it is brought to the foreground.
-bool terminal_in_our_foreground() {
-  const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (tty < 0) return false;  // none: the screen would find none either
-  const bool ours = tcgetpgrp(tty) == getpgrp();
-  close(tty);
-  return ours;
-}
-
 // A terminal that cannot be drawn on, or that belongs to another job, leaves a
 // run with piped keys headless, as if there were none.
 class PosixParts final : public RunParts {
@@ -56,7 +45,6 @@ class PosixParts final : public RunParts {
   bool stdout_is_console() const override { return stdout_is_terminal_; }
 
   std::unique_ptr<Screen> open_screen() override {
-    if (!stdin_is_terminal_ && !terminal_in_our_foreground()) return nullptr;
     return TerminalScreen::open(
         stdin_is_terminal_ ? IfCannotDraw::fail : IfCannotDraw::run_headless, &terminal_note_);
   }

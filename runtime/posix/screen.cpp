@@ -135,6 +135,11 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(IfCannotDraw if_cannot_draw
   auto s = std::make_unique<State>();
   s->tty = tty;
 
+  // A background job that set the terminal's modes would be stopped until it
+  // is brought to the foreground: a run that can do without the terminal
+  // leaves another job's alone.
+  if (if_cannot_draw == IfCannotDraw::run_headless && tcgetpgrp(tty) != getpgrp()) return nullptr;
+
   // Without the terminal library the terminal cannot be drawn on.
   if (!curses_library()) {
     if (if_cannot_draw == IfCannotDraw::run_headless) return nullptr;
@@ -167,7 +172,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(IfCannotDraw if_cannot_draw
 
   // The size comes from the terminal itself, cut to what the library takes,
   // through LINES and COLUMNS, which then override what it would ask itself.
-  library_size(tty);
+  give_library_size(library_size(tty));
   use_env(TRUE);
   use_tioctl(FALSE);
   // Setting up already sends the terminal its full-screen mode.

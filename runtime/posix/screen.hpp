@@ -13,7 +13,8 @@
 namespace tavrel {
 
 // What to make of a controlling terminal that is there but cannot be drawn on
-// (TERM unset, unknown, dumb, or without cursor addressing).
+// (TERM unset, unknown, dumb, or without cursor addressing), or that another
+// job has in the foreground, which run_headless leaves alone.
 enum class IfCannotDraw { fail, run_headless };
 
 class TerminalScreen final : public Screen {

@@ -26,14 +26,16 @@ namespace tavrel {
 // large, the picture in its top left corner as always.
 inline constexpr int largest_side = 512;
 
-// The terminal's size as the library is to take it, put where the library
-// reads it (LINES and COLUMNS, which then always come from the terminal);
-// nothing when the terminal does not say.
+// The terminal's size as the library is to take it; nothing when the terminal
+// does not say.
 struct LibrarySize {
   int rows;
   int columns;
 };
 std::optional<LibrarySize> library_size(int tty);
+// Puts it where the library reads it (LINES and COLUMNS, which then always
+// come from the terminal), or takes them away when there is none.
+void give_library_size(const std::optional<LibrarySize>& size);
 
 struct TerminalScreen::State {
   int tty = -1;

@@ -27,6 +27,18 @@ bool is_console(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
 }
 
+// Hands the text to a write call until it has taken all of it; false when it
+// fails or takes nothing.
+template <class Char, class Write>
+bool write_until_taken(std::basic_string_view<Char> rest, Write write) {
+  while (!rest.empty()) {
+    DWORD put = 0;
+    if (!write(rest.data(), static_cast<DWORD>(rest.size()), &put) || put == 0) return false;
+    rest.remove_prefix(put);
+  }
+  return true;
+}
+
 // A console takes the text as wide characters, so that a name shows as the
 // console's own listing shows it at whatever code page the console is set to;
 // a file or a pipe takes UTF-8. Both with CR LF line ends.
@@ -35,27 +47,15 @@ bool write_all(DWORD which, std::string_view bytes) {
   const std::string lines = windows::with_crlf(bytes);
   if (is_console(out)) {
     const std::u16string units = windows::utf16_of(lines);
-    const std::wstring wide(units.begin(), units.end());
-    std::wstring_view rest(wide);
-    while (!rest.empty()) {
-      DWORD put = 0;
-      if (!WriteConsoleW(out, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr) ||
-          put == 0) {
-        return false;
-      }
-      rest.remove_prefix(put);
-    }
-    return true;
+    const std::wstring_view wide(reinterpret_cast<const wchar_t*>(units.data()), units.size());
+    return write_until_taken(wide, [out](const wchar_t* text, DWORD size, DWORD* put) {
+      return WriteConsoleW(out, text, size, put, nullptr);
+    });
   }
-  std::string_view rest(lines);
-  while (!rest.empty()) {
-    DWORD put = 0;
-    if (!WriteFile(out, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr) || put == 0) {
-      return false;
-    }
-    rest.remove_prefix(put);
-  }
-  return true;
+  return write_until_taken(std::string_view(lines),
+                           [out](const char* text, DWORD size, DWORD* put) {
+                             return WriteFile(out, text, size, put, nullptr);
+                           });
 }
 
 // Only this process uses the console: Windows made it for the program (a

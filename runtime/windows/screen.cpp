@@ -122,7 +122,7 @@ void put_cursor_below(HANDLE output, const Console& final_picture) {
   const auto w = window_of(output);
   if (!w) return;
   const int rows = final_rows(final_picture);
-  int below = w->top + std::min(rows, w->rows);
+  int below = w->top + rows;
   if (rows > w->rows) {
     below = w->top + w->rows - 1;
   } else if (below >= w->buffer_rows) {
