@@ -68,6 +68,28 @@ def write_big_file(path, size):
             left -= min(left, len(chunk))
 
 
+def write_big_with_reference(path, size, reference):
+    """A big source and, beside it, its conversion as done here."""
+    write_big_file(path, size)
+    with open(path, 'rb') as src, open(reference, 'wb') as dst:
+        while chunk := src.read(8 << 20):
+            dst.write(converted(chunk))
+
+
+def same_file_once(path, reference):
+    """The first run's output compared whole, every later one by its length: a
+    full compare of a large file per run would take longer than the run."""
+    compared = {'done': False}
+
+    def check():
+        if not compared['done']:
+            same_file(path, reference)()
+            compared['done'] = True
+        elif os.path.getsize(path) != os.path.getsize(reference):
+            sys.exit('side_by_side: %s has the wrong length' % path)
+    return check
+
+
 class Run:
     """One process: argv, its folder, what its standard input reads, and where its
     output goes. A check is called after each run with its exit status."""
@@ -319,11 +341,8 @@ class Bench:
         folder = self.tmpfs
         size = 512 << 20
         source = os.path.join(folder, 'big512.csv')
-        write_big_file(source, size)
         reference = os.path.join(folder, 'big512.ref')
-        with open(source, 'rb') as src, open(reference, 'wb') as dst:
-            while chunk := src.read(8 << 20):
-                dst.write(converted(chunk))
+        write_big_with_reference(source, size, reference)
         keys = keys_file(folder, 'keys-512', b'\rbig512.csv\rOUT512.TXT\r')
         out = os.path.join(folder, 'OUT512.TXT')
         dd_out = os.path.join(folder, 'dd512.out')
@@ -331,15 +350,7 @@ class Bench:
         mask = os.sched_getaffinity(0)
         os.sched_setaffinity(0, {cpu})
         try:
-            checked = {'done': False}
-
-            def check_once():
-                # A full compare of 512 MiB per run would take longer than the run.
-                if not checked['done']:
-                    same_file(out, reference)()
-                    checked['done'] = True
-                elif os.path.getsize(out) != os.path.getsize(reference):
-                    sys.exit('side_by_side: OUT512.TXT has the wrong length')
+            check_once = same_file_once(out, reference)
             self.tavrel_pair('one CPU, 512 MiB, tmpfs', '`dd bs=1M`, same CPU',
                              lambda t: Run([t], folder, stdin=keys, before=removed(out),
                                            check=check_once),
@@ -425,23 +436,23 @@ class Bench:
     def large(self, where, folder):
         size = self.args.large_mib << 20
         source = os.path.join(folder, 'large.csv')
-        write_big_file(source, size)
+        # The reference goes to the disk folder, so that tmpfs holds no more than it must.
+        reference = os.path.join(self.disk, 'large.ref')
+        write_big_with_reference(source, size, reference)
         subprocess.run(['cat', source], stdout=subprocess.DEVNULL, check=True)
         keys = keys_file(folder, 'keys-large', b'\rlarge.csv\rOUTL.TXT\r')
         out = os.path.join(folder, 'OUTL.TXT')
         cat_out = os.path.join(folder, 'cat.out')
-        length = len(converted(comma_separated_bytes(8 << 20))) * (size // (8 << 20))
         try:
             self.tavrel_pair('%d MiB, %s, many CPUs' % (self.args.large_mib, where), '`cat`',
                              lambda t: Run([t], folder, stdin=keys, before=synced(out),
-                                           check=lambda: os.path.getsize(out) == length or
-                                           sys.exit('side_by_side: OUTL.TXT has the wrong length')),
+                                           check=same_file_once(out, reference)),
                              Run(['cat', 'large.csv'], folder, stdout=cat_out, before=synced(cat_out),
                                  check=lambda: os.path.getsize(cat_out) == size or
                                  sys.exit('side_by_side: cat.out has the wrong length')),
                              max(3, self.args.rounds // 2))
         finally:
-            for p in (source, out, cat_out):
+            for p in (source, out, cat_out, reference):
                 if os.path.exists(p):
                     os.unlink(p)
 

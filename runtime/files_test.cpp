@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using enum FileMode;
 using testing::eventually;
-using testing::failure_of;
+using testing::failure_number;
 using testing::FilesTest;
 using testing::pattern;
 
@@ -278,13 +278,13 @@ TEST_F(FilesTest, LengthIsSixtyFourBit) {
 
 TEST_F(FilesTest, NumbersRunFromOneTo255AndAreFreeAgainAfterClosing) {
   folder.write("DATA.CSV", "x");
-  EXPECT_EQ(failure_of([&] { files.open_file("DATA.CSV", 0, sequential_input); }),
+  EXPECT_EQ(failure_number([&] { files.open_file("DATA.CSV", 0, sequential_input); }),
             illegal_function_call);
-  EXPECT_EQ(failure_of([&] { files.open_file("DATA.CSV", 256, sequential_input); }),
+  EXPECT_EQ(failure_number([&] { files.open_file("DATA.CSV", 256, sequential_input); }),
             illegal_function_call);
   files.open_file("DATA.CSV", 255, sequential_input);
   EXPECT_TRUE(files.is_open(255));
-  EXPECT_EQ(failure_of([&] { files.write_file_text(255, "x"); }), illegal_function_call);
+  EXPECT_EQ(failure_number([&] { files.write_file_text(255, "x"); }), illegal_function_call);
   files.close_all_files();
   EXPECT_FALSE(files.is_open(255));
   files.open_file("DATA.CSV", 255, sequential_input);

@@ -14,21 +14,11 @@
 #include "runtime/ending.hpp"
 #include "runtime/error_numbers.hpp"
 #include "runtime/files.hpp"
+#include "tests/ending_of.hpp"
 #include "tests/start_folder.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace tavrel::testing {
-
-// The failure an action raised, 0 when it raised none.
-template <class Action>
-ErrorNumber failure_of(Action&& action) {
-  try {
-    action();
-  } catch (const Ending& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 // Polls until the condition holds or a generous deadline passes; true if it held.
 inline bool eventually(const std::function<bool()>& condition) {

@@ -5,22 +5,25 @@
 #   tools/deps.sh --tests     and building and running every test
 #   tools/deps.sh --package   and making and checking the .deb
 #   tools/deps.sh --windows   and cross-building tavrel.exe and testing it under Wine
+#   tools/deps.sh --bench     and building and running the benchmarks
 #   tools/deps.sh --ci        everything .ci/run uses (all of the above, clang's sanitizers and
-#                             fuzzer, the tidy and format tools, the benchmarks)
+#                             fuzzer, the tidy and format tools)
 #
 # As root it calls apt-get itself, otherwise through sudo. The package lists live here only.
 set -euo pipefail
 
-usage="usage: tools/deps.sh [--tests] [--package] [--windows] [--ci]"
+usage="usage: tools/deps.sh [--tests] [--package] [--windows] [--bench] [--ci]"
 
 # What each set adds to the build set.
 build=(cmake g++ make libncurses-dev ncurses-base)
 tests=(libgtest-dev tmux ncurses-term python3 python3-fusepy)
 package=(dpkg-dev file lintian)
-checks=(clang libclang-rt-14-dev clang-tidy-14 clang-format-14 libbenchmark-dev)
-# The cross compiler with POSIX threads (std::thread), Wine's 64-bit loader, and GoogleTest's
-# sources to build it for the cross compiler.
-windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest tmux)
+checks=(clang libclang-rt-14-dev clang-tidy-14 clang-format-14)
+# The cross compiler with POSIX threads (std::thread), Wine's 64-bit loader, GoogleTest's
+# sources to build it for the cross compiler, and unzip for the package's ZIP.
+windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest tmux unzip)
+# Google Benchmark for the kernels; the scripts run python3 and /usr/bin/time.
+bench=(libbenchmark-dev python3 time)
 
 wanted=("${build[@]}")
 for arg in "$@"; do
@@ -28,7 +31,8 @@ for arg in "$@"; do
     --tests) wanted+=("${tests[@]}") ;;
     --package) wanted+=("${package[@]}") ;;
     --windows) wanted+=("${windows[@]}") ;;
-    --ci) wanted+=("${tests[@]}" "${package[@]}" "${windows[@]}" "${checks[@]}") ;;
+    --bench) wanted+=("${bench[@]}") ;;
+    --ci) wanted+=("${tests[@]}" "${package[@]}" "${windows[@]}" "${bench[@]}" "${checks[@]}") ;;
     -h | --help) echo "$usage"; exit 0 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac

@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 using enum FileMode;
 using Folder = testing::TempFolder;
 using testing::eventually;
-using testing::failure_of;
+using testing::failure_number;
 using testing::FilesTest;
 using testing::pattern;
 
@@ -236,7 +236,7 @@ TEST_F(FilesTest, MissingFilesAndPaths) {
       {"D:OUT.TXT", sequential_output, path_not_found},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(failure_of([&] { files.open_file(c.name, 1, c.mode); }), c.number) << c.name;
+    EXPECT_EQ(failure_number([&] { files.open_file(c.name, 1, c.mode); }), c.number) << c.name;
     EXPECT_FALSE(files.is_open(1));
   }
   EXPECT_EQ(folder.names(), (std::set<std::string>{"DATA.CSV", "WORK"}));
@@ -251,13 +251,13 @@ TEST_F(FilesTest, FoldersAreRefusedAsFiles) {
       {"C:\\WORK\\", sequential_output, device_unavailable},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(failure_of([&] { files.open_file(c.name, 1, c.mode); }), c.number) << c.name;
+    EXPECT_EQ(failure_number([&] { files.open_file(c.name, 1, c.mode); }), c.number) << c.name;
   }
 }
 
 TEST(Files, AStartFolderThatCannotBeReadIsAnUnavailableDevice) {
   FileTable files(HostFolder("/nonexistent/tavrel/start"));
-  EXPECT_EQ(failure_of([&] { files.open_file("DATA.CSV", 1, sequential_input); }),
+  EXPECT_EQ(failure_number([&] { files.open_file("DATA.CSV", 1, sequential_input); }),
             device_unavailable);
 }
 
@@ -275,7 +275,8 @@ TEST_F(FilesTest, SameFileThroughAnyOtherNameIsAlreadyOpen) {
   for (const char* other :
        {"C:\\\\DATA.CSV", "C:\\DATA.CSV", "c:/data.csv", "C:\\.\\Data.csv", "C:\\sub\\..\\data.csv",
         "data.csv", "link.csv", "sub/up.csv", "hard.csv"}) {
-    EXPECT_EQ(failure_of([&] { files.open_file(other, 2, sequential_output); }), file_already_open)
+    EXPECT_EQ(failure_number([&] { files.open_file(other, 2, sequential_output); }),
+              file_already_open)
         << other;
     EXPECT_FALSE(files.is_open(2));
     EXPECT_EQ(folder.read("data.csv"), source) << other;
@@ -288,7 +289,7 @@ TEST_F(FilesTest, SameFullNameIsAlreadyOpenEvenWhenTheFileIsGoneSince) {
   folder.write("DATA.CSV", "x");
   files.open_file("DATA.CSV", 1, sequential_input);
   fs::remove(folder / "DATA.CSV");
-  EXPECT_EQ(failure_of([&] { files.open_file("data.csv", 2, sequential_output); }),
+  EXPECT_EQ(failure_number([&] { files.open_file("data.csv", 2, sequential_output); }),
             file_already_open);
   EXPECT_TRUE(folder.names().empty());  // refused before anything was created
 }
@@ -296,9 +297,9 @@ TEST_F(FilesTest, SameFullNameIsAlreadyOpenEvenWhenTheFileIsGoneSince) {
 TEST_F(FilesTest, AnOpenOutputIsAlreadyOpenToo) {
   files.open_file("OUT.TXT", 2, sequential_output);
   fs::create_symlink("OUT.TXT", folder / "ALIAS.TXT");
-  EXPECT_EQ(failure_of([&] { files.open_file("out.txt", 3, sequential_output); }),
+  EXPECT_EQ(failure_number([&] { files.open_file("out.txt", 3, sequential_output); }),
             file_already_open);
-  EXPECT_EQ(failure_of([&] { files.open_file("alias.txt", 3, sequential_output); }),
+  EXPECT_EQ(failure_number([&] { files.open_file("alias.txt", 3, sequential_output); }),
             file_already_open);
 }
 
@@ -308,7 +309,7 @@ TEST_F(FilesTest, ReadOnlyFileRefusedForOutputEvenForRoot) {
   folder.write("RO.TXT", "keep");
   fs::permissions(folder / "RO.TXT",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(failure_of([&] { files.open_file("ro.txt", 2, sequential_output); }),
+  EXPECT_EQ(failure_number([&] { files.open_file("ro.txt", 2, sequential_output); }),
             path_file_access_error);
   files.open_file("ro.txt", 1, sequential_input);  // reading it is fine
   files.close_all_files();
@@ -347,17 +348,17 @@ TEST_F(FilesTest, LockHeldByAnotherOpenFileDescription) {
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &lock), 0);
   files.open_file("DATA.CSV", 1, sequential_input);  // shared with a reader
-  EXPECT_EQ(failure_of([&] { files.open_file("OTHER.CSV", 1, sequential_input); }),
+  EXPECT_EQ(failure_number([&] { files.open_file("OTHER.CSV", 1, sequential_input); }),
             file_already_open);  // the number is taken
 
   FileTable another(HostFolder(folder.path().string()));  // as another program would
-  EXPECT_EQ(failure_of([&] { another.open_file("DATA.CSV", 2, sequential_output); }),
+  EXPECT_EQ(failure_number([&] { another.open_file("DATA.CSV", 2, sequential_output); }),
             permission_denied);
 
   files.close_all_files();
   lock.l_type = F_WRLCK;
   ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &lock), 0);
-  EXPECT_EQ(failure_of([&] { files.open_file("DATA.CSV", 1, sequential_input); }),
+  EXPECT_EQ(failure_number([&] { files.open_file("DATA.CSV", 1, sequential_input); }),
             permission_denied);
   close(holder);
   EXPECT_EQ(folder.read("DATA.CSV"), "locked");
@@ -395,7 +396,7 @@ TEST_F(FilesTest, DiskFullKeepsWhatWasWrittenAndClosesTheOutput) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
         FileTable files(HostFolder(folder.path().string()), writing);
         files.open_file("OUT.TXT", 2, sequential_output);
-        const ErrorNumber failed = failure_of([&] {
+        const ErrorNumber failed = failure_number([&] {
           files.write_file_text(2, bytes);
           files.close_all_files();
         });
@@ -443,7 +444,7 @@ TEST_F(FilesTest, AFailureInTheWriterIsRaisedAtTheNextStepAndNothingFollowsIt) {
       if (!files.is_open(2)) return 244;  // not raised before the program's next step
       limit.rlim_cur = RLIM_INFINITY;
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
-      const ErrorNumber failed = failure_of([&] { c.action(files); });
+      const ErrorNumber failed = failure_number([&] { c.action(files); });
       if (files.is_open(2)) return 252;
       return static_cast<int>(failed);
     });

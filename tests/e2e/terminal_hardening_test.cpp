@@ -60,7 +60,7 @@ class Hardened : public ::testing::Test {
 TEST_F(Hardened, AnyWindowSizeIsDrawnWithoutACrash) {
   const std::string huge = "stty rows 32768 cols 40000 < /dev/tty";
   const std::string cases[] = {
-      huge + "; " + tavrel(),
+      huge + " && " + tavrel(),
       "(while [ ! -f GO ]; do sleep 0.02; done; " + huge + ") & " + tavrel(),
   };
   for (const auto& command : cases) {

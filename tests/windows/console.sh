@@ -47,6 +47,8 @@ shows() {
   done < <(tmx capture-pane -p)
   return 1
 }
+# Whether $1 stands anywhere in the pane.
+shows_within() { tmx capture-pane -p | grep -qF -- "$1"; }
 # Polls until some row starts with $1.
 wait_text() {
   for _ in $(seq 300); do
@@ -175,8 +177,8 @@ options_in_cmd_at_code_page_437() {
   wait_text 'Usage: tavrel.exe' || return 1
   wait_text 'Manual: README.txt' || return 1
   rm -f "$root/café.csv" "$root/中文.csv"
-  if shows '├'; then why="a name went out as bytes"; fi
-  if shows 'Press any key'; then why="a program started from cmd waited"; fi
+  if shows_within '├'; then why="a name went out as bytes"; fi
+  if shows '║   Press any key'; then why="a program started from cmd waited"; fi
 }
 
 # cmd.exe started the program in its console and reads that console again
