@@ -14,7 +14,6 @@ namespace {
 
 using Step = RunRecord::Step;
 
-constexpr std::string_view program_name = "tavrel: ";
 constexpr std::size_t name_width = screen::name_field.last - screen::name_field.first + 1;
 constexpr std::size_t path_width = screen::path_field.last - screen::path_field.first + 1;
 constexpr std::size_t most_names_offered = 3;
@@ -97,11 +96,14 @@ std::string names_to_type(const Facts& f) {
   return offered.empty() ? offered : line(offered + ": type that name");
 }
 
+std::string full_or_opened(const Facts& f) {
+  return typed(full_of(f.opened, f.drive).value_or(f.opened));
+}
+
 // What was looked for, where, and what to type instead: two lines at most,
 // so that the final picture above them keeps its place as far as it can.
 std::string not_found(const Facts& f) {
-  const std::string full = full_of(f.opened, f.drive).value_or(f.opened);
-  std::string looked = typed(full) + " is not in " + typed(folder_of(f));
+  std::string looked = full_or_opened(f) + " is not in " + typed(folder_of(f));
   if (f.name.size() >= name_width) {
     looked +=
         " (the field takes " + std::to_string(name_width) + " characters: " + typed(f.name) + ")";
@@ -164,10 +166,6 @@ std::string missing_folder(const Facts& f) {
     }
   }
   return line("a folder on the way to " + typed(full.value_or(f.opened)) + " is not there");
-}
-
-std::string full_or_opened(const Facts& f) {
-  return typed(full_of(f.opened, f.drive).value_or(f.opened));
 }
 
 std::string unavailable(const Facts& f) {

@@ -23,7 +23,7 @@ int list_names() {
     end_program();
   });
   if (end.fault) {
-    write_standard_error("tavrel: " + *end.fault + "\n");
+    write_standard_error(error_line(*end.fault));
     return 1;
   }
   if (end.ending.reason == Ending::Reason::normal_end) return print_option_text(listing);

@@ -14,7 +14,6 @@ namespace tavrel {
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
-constexpr std::string_view program_name = "tavrel: ";
 constexpr std::string_view keys_ran_out_text = "key input ended before the conversion";
 constexpr std::string_view unknown_fault = "an exception of unknown type";
 
@@ -24,15 +23,8 @@ Ending out_of_memory_failure(RaisedAt where = {__builtin_FILE(), __builtin_LINE(
   return {Ending::Reason::failure, out_of_memory, location_of(where), 0};
 }
 
-// One line on standard error after the program's name, whatever the text holds.
 void write_error_line(const ClosingOutlets& outlets, std::string_view text) {
-  if (!outlets.write_stderr) return;
-  std::string flat(text);
-  std::replace(flat.begin(), flat.end(), '\n', ' ');
-  std::string line(program_name);
-  line += inert_text(flat);
-  line += '\n';
-  outlets.write_stderr(line);
+  if (outlets.write_stderr) outlets.write_stderr(error_line(text));
 }
 
 // Output buffers still go to disk here, except an old output's before its
@@ -106,6 +98,15 @@ void take_late_signal(Ending& ending) {
 }
 
 }  // namespace
+
+std::string error_line(std::string_view text) {
+  std::string flat(text);
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  std::string line(program_name);
+  line += inert_text(flat);
+  line += '\n';
+  return line;
+}
 
 RunEnd run_to_end(const std::function<void()>& flow) {
   try {

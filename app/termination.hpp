@@ -42,6 +42,13 @@ struct RunEnd {
 // is a fault.
 RunEnd run_to_end(const std::function<void()>& flow);
 
+// What every line on standard error starts with.
+inline constexpr std::string_view program_name = "tavrel: ";
+
+// One line for standard error: the program's name and the text on one line,
+// whatever bytes it holds printed safely.
+std::string error_line(std::string_view text);
+
 // Returns the exit code. Keys that ran out, and a fault, end with 1 and one line
 // on standard error, said after the display is put back.
 int terminate_run(Session& session, const RunEnd& end, const ClosingOutlets& outlets);

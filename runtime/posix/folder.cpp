@@ -179,8 +179,9 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
 std::vector<FolderEntry> HostFolder::entries() const {
   if (!root_) raise_error(start_folder_error(root_error_));
   auto entries = entries_of(calls_, root_.get());
+  const Beneath drive{calls_, root_.get(), links()};
   for (auto& entry : entries) {
-    if (!entry.folder) classify_link(calls_, Beneath{calls_, root_.get(), links()}, entry);
+    if (!entry.folder) classify_link(calls_, drive, entry);
   }
   return entries;
 }
