@@ -183,13 +183,14 @@ def spawn_and_wait(argv, stdin, stdout):
     return wall, cpu, status.value
 
 
-def pairs(a, b, rounds, warmup=2):
-    """A and B in turn; the ratios A/B pair by pair, and each side's figures."""
+def pairs(a, b, rounds, warmup=2, peak=True):
+    """A and B in turn; the ratios A/B pair by pair, A's median time, and, with
+    peak, A's peak memory from one more run."""
     for _ in range(warmup):
         a.once()
         b.once()
     walls, cpus = [], []
-    a_walls, b_walls = [], []
+    a_walls = []
     for i in range(rounds):
         # A B, then B A: whichever goes first after the checks and the bookkeeping
         # here meets the caches as they left them, on both sides alike.
@@ -202,9 +203,8 @@ def pairs(a, b, rounds, warmup=2):
         walls.append(wa / wb)
         cpus.append(ca / cb if cb > 0 else float('nan'))
         a_walls.append(wa)
-        b_walls.append(wb)
-    return {'wall': walls, 'cpu': [c for c in cpus if c == c], 'peak_kib': a.peak_kib(),
-            'a_s': statistics.median(a_walls), 'b_s': statistics.median(b_walls)}
+    return {'wall': walls, 'cpu': [c for c in cpus if c == c],
+            'peak_kib': a.peak_kib() if peak else None, 'a_s': statistics.median(a_walls)}
 
 
 def same_bytes(path, data):
@@ -303,7 +303,8 @@ class Bench:
         result = pairs(make_tavrel(self.tavrel), peer, rounds)
         before = None
         if len(self.builds) > 1:
-            before = pairs(make_tavrel(self.tavrel), make_tavrel(self.installed[1]), rounds)
+            before = pairs(make_tavrel(self.tavrel), make_tavrel(self.installed[1]), rounds,
+                           peak=False)
         self.row(case, peer_name, result, rounds, before)
 
     def short_pairs(self):
@@ -431,7 +432,11 @@ class Bench:
                 return Run([program], folder, stdin=keys, before=lambda: write_file(out, b'old'),
                            check=same_bytes(out, converted(data)))
             result = pairs(run(big), run(small), self.short_pairs())
-            self.row('10,000 entries: ' + label, 'tavrel, 3 entries', result, self.short_pairs())
+            before = None
+            if len(self.installed) > 1:
+                before = pairs(run(big), run(big, self.installed[1]), self.short_pairs(), peak=False)
+            self.row('10,000 entries: ' + label, 'tavrel, 3 entries', result, self.short_pairs(),
+                     before)
 
     def large(self, where, folder):
         size = self.args.large_mib << 20
