@@ -123,12 +123,11 @@ std::string broken_rule(const std::string& text) {
            " is in no name (nor are \"+,:;<=>[]|*? and control characters)";
   }
   int depth = 0;
-  std::string component;
-  for (std::size_t at = drive_typed ? 2 : 0; at <= text.size(); ++at) {
-    if (at < text.size() && text[at] != '\\' && text[at] != '/') {
-      component += text[at];
-      continue;
-    }
+  // A separator in front makes any text a path: an empty piece names nothing.
+  std::string path(1, '\\');
+  path.append(text, drive_typed ? 2 : 0);
+  for (const PathPart& part : path_parts(path)) {
+    const std::string_view component = part.text;
     if (component == "..") {
       if (--depth < 0) return ".. goes above the root of the drive";
     } else if (!component.empty() && component != ".") {
@@ -138,7 +137,6 @@ std::string broken_rule(const std::string& text) {
       }
       ++depth;
     }
-    component.clear();
   }
   return "the full name is longer than " + std::to_string(longest_full_name) + " characters";
 }
