@@ -15,6 +15,7 @@
 #include "runtime/console.hpp"
 #include "runtime/ending.hpp"
 #include "runtime/interruptions.hpp"
+#include "runtime/piped_keys.hpp"
 #include "runtime/posix/keys.hpp"
 #include "runtime/posix/screen.hpp"
 
@@ -95,9 +96,11 @@ int main(int argc, char** argv) {
   try {
     terminal = TerminalScreen::open();
     if (!terminal) return 2;
-    std::unique_ptr<KeySource> keys =
-        keys_from_stdin ? stdin_keys([&] { terminal->show(probe.con); }, piped_text_of_locale())
-                        : terminal->keys(probe.con);
+    std::unique_ptr<KeySource> keys = keys_from_stdin
+                                          ? std::make_unique<PipedKeys>(
+                                                stdin_pipe(), [&] { terminal->show(probe.con); },
+                                                [text = piped_text_of_locale()] { return text; })
+                                          : terminal->keys(probe.con);
     probe.start();
     for (;;) probe.act_on(keys->wait_key());
   } catch (const Ending& how) {

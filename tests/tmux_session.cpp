@@ -82,18 +82,6 @@ Ran run_program(std::vector<std::string> argv) {
   return ran;
 }
 
-std::string shell_quoted(std::string_view s) {
-  std::string q = "'";
-  for (char ch : s) {
-    if (ch == '\'') {
-      q += "'\\''";
-    } else {
-      q += ch;
-    }
-  }
-  return q + "'";
-}
-
 std::string shell_script(const TmuxOptions& o, const std::filesystem::path& scratch) {
   const std::string exit_file = shell_quoted((scratch / "exit").string());
   const std::string exit_temp = shell_quoted((scratch / "exit.tmp").string());
@@ -135,6 +123,18 @@ std::string read_text(const std::filesystem::path& path) {
 constexpr auto poll_interval = std::chrono::milliseconds(20);
 
 }  // namespace
+
+std::string shell_quoted(std::string_view s) {
+  std::string q = "'";
+  for (char ch : s) {
+    if (ch == '\'') {
+      q += "'\\''";
+    } else {
+      q += ch;
+    }
+  }
+  return q + "'";
+}
 
 std::string format_rows(const ScreenRows& rows) {
   std::ostringstream out;

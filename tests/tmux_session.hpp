@@ -36,6 +36,10 @@ struct PaneCursor {
 
 std::string format_rows(const ScreenRows& rows);
 
+// s as one word for sh, whatever it holds: in single quotes, each single quote
+// of its own ended, escaped and begun again.
+std::string shell_quoted(std::string_view s);
+
 class TmuxSession {
  public:
   static constexpr std::chrono::milliseconds default_timeout{10000};

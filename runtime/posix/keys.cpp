@@ -46,10 +46,6 @@ constexpr short hangup_events = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
 
-std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait, PipedText text) {
-  return std::make_unique<PipedKeys>(stdin_pipe(), std::move(before_wait), [text] { return text; });
-}
-
 std::unique_ptr<KeyPipe> stdin_pipe() { return std::make_unique<StdinPipe>(); }
 
 PipedText piped_text_of_locale() {

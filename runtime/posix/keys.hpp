@@ -1,9 +1,8 @@
-// The key sources, both in keys.cpp: the keys typed on the terminal (through
-// ncurses and the key table) and standard input as piped keys; and the one
-// blocking wait they share.
+// The keys typed on the terminal (through ncurses and the key table), standard
+// input as the pipe piped keys are read from, and the one blocking wait they
+// share; all in keys.cpp.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "runtime/keyboard.hpp"
@@ -17,13 +16,7 @@ namespace tavrel {
 // a signal during a wait through check_interruptions.
 std::unique_ptr<KeySource> terminal_keys(int tty, ScreenKeyHooks hooks);
 
-// Standard input as ordinary keys: every byte one key (0 to 255), or in UTF-8
-// every character one key (see piped_key). The end of the input ends the run at
-// once (end_keys_ran_out); a signal during a wait ends it through check_interruptions.
-// before_wait runs before every blocking wait: main draws the model there when a
-// terminal shows it.
-std::unique_ptr<KeySource> stdin_keys(std::function<void()> before_wait, PipedText text);
-// The pipe those keys are read from.
+// Standard input as the pipe of piped keys (see PipedKeys).
 std::unique_ptr<KeyPipe> stdin_pipe();
 
 // How piped keys are read in the user's locale: UTF-8 where the character type

@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include "runtime/ending.hpp"
 #include "runtime/error_numbers.hpp"
 #include "runtime/interruptions.hpp"
+#include "runtime/piped_keys.hpp"
 #include "runtime/posix/keys.hpp"
 
 namespace tavrel {
@@ -481,6 +484,12 @@ class PipedStdin : public ::testing::Test {
     if (writer_ >= 0) close(writer_);
     writer_ = -1;
   }
+  // Standard input as the program's piped keys are read from it.
+  static std::unique_ptr<KeySource> piped_stdin_keys(std::function<void()> before_wait,
+                                                     PipedText text) {
+    return std::make_unique<PipedKeys>(stdin_pipe(), std::move(before_wait),
+                                       [text] { return text; });
+  }
   static bool ran_out(KeySource& keys) {
     try {
       keys.wait_key();
@@ -497,7 +506,7 @@ class PipedStdin : public ::testing::Test {
 TEST_F(PipedStdin, EveryByteIsOneOrdinaryKeyUntilTheInputEnds) {
   int waits = 0;
   // Typed only once the first key request has found nothing waiting.
-  auto keys = stdin_keys(
+  auto keys = piped_stdin_keys(
       [&] {
         if (++waits == 1) type(std::string("a\x1b\r\x00\xff", 5));
       },
@@ -514,7 +523,7 @@ TEST_F(PipedStdin, EveryByteIsOneOrdinaryKeyUntilTheInputEnds) {
 TEST_F(PipedStdin, AWaitDrawsFirstThenSleepsUntilAKeyComes) {
   int waits = 0;
   std::thread typist;
-  auto keys = stdin_keys(
+  auto keys = piped_stdin_keys(
       [&] {
         // The screen is drawn before the wait sleeps; the key only comes afterwards.
         if (++waits == 1) typist = std::thread([this] { type("z"); });
@@ -527,7 +536,7 @@ TEST_F(PipedStdin, AWaitDrawsFirstThenSleepsUntilAKeyComes) {
 
 TEST_F(PipedStdin, DiscardingDropsWhatWasTypedAlreadyAndKeepsWhatComesLater) {
   int waits = 0;
-  auto keys = stdin_keys(
+  auto keys = piped_stdin_keys(
       [&] {
         // Nothing is left after the discard: the request waits, and "d" comes.
         if (++waits == 1) type("d");

@@ -4,7 +4,6 @@
 // that run out. Child processes show exit codes and streams, tmux what a user's
 // terminal is left as.
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -16,13 +15,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/child_process.hpp"
+#include "tests/controlling_pty.hpp"
+#include "tests/process_state.hpp"
 #include "tests/reference_conversion.hpp"
 #include "tests/report_pattern.hpp"
 #include "tests/tmux_session.hpp"
@@ -40,8 +39,6 @@ const std::string frame_top = "╔" + [] {
   for (int i = 0; i < 78; ++i) s += "═";
   return s;
 }() + "╗";
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // --- signals ----------------------------------------------------------------------
 
@@ -65,14 +62,6 @@ const SignalCase signal_cases[] = {
 
 std::string signal_case_name(const ::testing::TestParamInfo<SignalCase>& info) {
   return info.param.name;
-}
-
-// What the process's main thread is blocked in, from /proc: -1 while it runs.
-long blocked_in(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  std::string first;
-  in >> first;
-  return first.empty() || first == "running" ? -1 : std::strtol(first.c_str(), nullptr, 10);
 }
 
 // The program with no terminal and a key pipe the test keeps open, so that after
@@ -109,14 +98,7 @@ class WaitingRun {
   WaitingRun(const WaitingRun&) = delete;
   WaitingRun& operator=(const WaitingRun&) = delete;
 
-  bool sleeps_in_key_wait() const {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (blocked_in(pid_) == SYS_ppoll) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
-  }
+  bool sleeps_in_key_wait() const { return comes_to(pid_, SYS_ppoll); }
   void send(int signal_number) const { kill(pid_, signal_number); }
   // The wait status.
   int ended() {
@@ -224,43 +206,6 @@ TEST(PipedKeys, ThatRunOutAreSaidOnStandardError) {
   EXPECT_EQ(r.out, "");
 }
 
-// A pseudo-terminal the child takes as its controlling terminal, while its
-// keys still come from a pipe.
-class ControllingPty {
- public:
-  ControllingPty() {
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    fcntl(master_, F_SETFL, O_NONBLOCK);
-    slave_name_ = ttyname(slave_);
-  }
-  ~ControllingPty() {
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-  bool ready() const { return !slave_name_.empty(); }
-  // In the child, after setsid: the session leader's first terminal is its own.
-  void take_in_child() const {
-    const int fd = open(slave_name_.c_str(), O_RDWR);
-    if (fd < 0) _exit(125);
-    close(fd);
-  }
-  std::string written() const {
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) {
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slave_name_;
-};
-
 // A run that does without the terminal neither writes to it nor says anything
 // of it: why it could not be drawn on is no concern of a headless run.
 TEST(PipedKeys, BesideATerminalThatCannotBeDrawnOnRunHeadless) {
@@ -308,7 +253,7 @@ class InTmux : public ::testing::Test {
     return std::make_unique<TmuxSession>(o);
   }
 
-  static std::string tavrel() { return quoted(tavrel_binary().string()); }
+  static std::string tavrel() { return shell_quoted(tavrel_binary().string()); }
 
   // The program under a shell that writes its pid first.
   std::string tavrel_with_pid() const {

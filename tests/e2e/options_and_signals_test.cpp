@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/child_process.hpp"
+#include "tests/process_state.hpp"
 
 namespace tavrel::testing {
 namespace {
@@ -53,22 +53,6 @@ TEST(OptionOutput, ThatCannotBeWrittenExitsOneWithOneLine) {
       EXPECT_EQ(r.err.rfind("tavrel: ", 0), 0u) << r.err;
     }
   }
-}
-
-// What the process's main thread is blocked in, from /proc: -1 while it runs.
-long blocked_in(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  std::string first;
-  in >> first;
-  return first.empty() || first == "running" ? -1 : std::strtol(first.c_str(), nullptr, 10);
-}
-
-bool comes_to(pid_t pid, long call) {
-  for (const auto deadline = std::chrono::steady_clock::now() + 10s;
-       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
-    if (blocked_in(pid) == call) return true;
-  }
-  return false;
 }
 
 // The program started with standard input from a pipe the test holds open and

@@ -7,7 +7,6 @@
 // output has a writer thread), and one that grows once it is open.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -25,6 +24,7 @@
 #include <thread>
 
 #include "tests/child_process.hpp"
+#include "tests/controlling_pty.hpp"
 #include "tests/report_pattern.hpp"
 
 namespace tavrel::testing {
@@ -37,29 +37,6 @@ const std::string startup_report = "\r\nOut of memory\r\n";
 bool out_of_memory_reported(const std::string& out) { return is_report(out, "Out of memory"); }
 
 #ifdef TAVREL_FAILING_ALLOCATION
-
-// A pseudo-terminal for the child to take as its controlling terminal.
-class Pty {
- public:
-  Pty() {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) == 0) name_ = ttyname(slave_);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  }
-  ~Pty() {
-    close(master_);
-    close(slave_);
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string name_;
-};
 
 // Keys for a run whose source grows once it is open: the keys up to the
 // source's name through a FIFO, then, once the program has opened the source,
@@ -154,7 +131,7 @@ Source growing() {
 }
 
 ChildResult run_failing(int allocation, const std::string& keys, bool drawn, const Source& source) {
-  Pty pty;
+  ControllingPty pty(25, 80);  // a drawn run needs 80 by 24 at least
   TempFolder folder;
   folder.write("data.csv", source.text);
   folder.write("OLD.TXT", "the old output\r\n");
@@ -164,8 +141,7 @@ ChildResult run_failing(int allocation, const std::string& keys, bool drawn, con
   o.keys = keys;
   o.environment = {"TAVREL_FAIL_ALLOCATION=" + std::to_string(allocation),
                    "TAVREL_COUNT_ALLOCATIONS=1", "TERM=xterm-256color"};
-  // After the child's setsid, the first terminal it opens is its own.
-  if (drawn) o.in_child = [&pty] { close(open(pty.name().c_str(), O_RDWR)); };
+  if (drawn) o.in_child = [&pty] { pty.take_in_child(); };
   std::optional<GrowingSource> grows;
   if (!source.added_once_open.empty()) {
     // The keys up to the source's name, then the rest once it is open.

@@ -24,8 +24,6 @@ const std::string frame_top = "╔" + [] {
 }() + "╗";
 const std::string size_notice = "needs a terminal of 80 by 24";
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
 bool starts_with(const ScreenRows& rows, int row, std::string_view text) {
   return row <= static_cast<int>(rows.size()) && rows[row - 1].starts_with(text);
 }
@@ -59,7 +57,7 @@ class InTmux : public ::testing::Test {
 
 class TavrelInTmux : public InTmux {
  protected:
-  std::string tavrel() const { return quoted(tavrel_binary().string()); }
+  std::string tavrel() const { return shell_quoted(tavrel_binary().string()); }
 
   bool wait_for_start_screen(TmuxSession& tmux) {
     return tmux.wait_for_row(1, "╔") && tmux.wait_for_row(8, "Path:");
@@ -203,7 +201,7 @@ TEST_F(TavrelInTmux, ATermNoEntryCanDrawOnEndsWithOneLineSayingWhatToDo) {
 
 class ProbeInTmux : public InTmux {
  protected:
-  static std::string probe() { return quoted(TAVREL_PROBE); }
+  static std::string probe() { return shell_quoted(TAVREL_PROBE); }
 
   bool wait_for_ready(TmuxSession& tmux) { return tmux.wait_for_row(2, "probe ready"); }
 
@@ -300,7 +298,7 @@ TEST_F(ProbeInTmux, PipedKeysStillLetTheScreenFollowResizes) {
   // Held open for writing (and reading, so the open does not wait) by the test.
   const int keys = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(keys, 0);
-  auto tmux = start(probe() + " --stdin < " + quoted(fifo));
+  auto tmux = start(probe() + " --stdin < " + shell_quoted(fifo));
   ASSERT_TRUE(wait_for_ready(*tmux));
 
   tmux->resize(60, 20);

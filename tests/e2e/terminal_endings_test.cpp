@@ -19,14 +19,13 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "tests/child_process.hpp"
+#include "tests/process_state.hpp"
 
 namespace tavrel::testing {
 namespace {
@@ -35,35 +34,6 @@ using namespace std::chrono_literals;
 
 const std::string source_text = "\"a,b\",c\r\n";
 const std::string converted_text = "a\tb\tc\r\n";
-
-// The first field of /proc/PID/syscall: what the main thread is blocked in,
-// -1 while it runs.
-long blocked_in(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  std::string first;
-  in >> first;
-  return first.empty() || first == "running" ? -1 : std::strtol(first.c_str(), nullptr, 10);
-}
-
-char state_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pid_field, name, state;
-  stat >> pid_field >> name >> state;
-  return state.empty() ? '?' : state[0];
-}
-
-// The CPU time the process has used, in clock ticks (fields 14 and 15 of its
-// stat, after the name, which may hold blanks).
-long cpu_ticks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long user = 0, system = 0;
-  for (int i = 3; i <= 13; ++i) fields >> field;
-  fields >> user >> system;
-  return user + system;
-}
 
 template <class Condition>
 bool within(std::chrono::milliseconds time, Condition done) {

@@ -19,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
 class Hardened : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,7 +37,7 @@ class Hardened : public ::testing::Test {
     return std::make_unique<TmuxSession>(o);
   }
 
-  static std::string tavrel() { return quoted(tavrel_binary().string()); }
+  static std::string tavrel() { return shell_quoted(tavrel_binary().string()); }
 
   // A whole conversion typed at the fields: the program is still there.
   void convert_by_keys(TmuxSession& tmux) {
@@ -105,9 +103,9 @@ TEST_F(Hardened, ADamagedTerminfoEntryNeverLeavesTheTerminalBroken) {
   // 18, 54, 171 and 180 crash the library; 21 is refused; 0 and 2 still draw.
   for (const int variant : {0, 2, 18, 21, 54, 171, 180}) {
     const fs::path entries = folder / ("terminfo-" + std::to_string(variant));
-    const std::string make = "/usr/bin/python3 " + quoted((folder / "damage.py").string()) + " " +
-                             xterm.string() + " " + std::to_string(variant) + " " +
-                             quoted(entries.string());
+    const std::string make = "/usr/bin/python3 " + shell_quoted((folder / "damage.py").string()) +
+                             " " + xterm.string() + " " + std::to_string(variant) + " " +
+                             shell_quoted(entries.string());
     ASSERT_EQ(std::system(make.c_str()), 0);
     auto tmux = start("ulimit -c 0; " + tavrel() + " 2>/dev/null", {"TERMINFO=" + entries.string()},
                       "xterm");

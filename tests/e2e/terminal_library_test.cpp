@@ -4,9 +4,7 @@
 // library is hidden from a child by a file of no bytes mounted over it, in a
 // mount namespace of the child's own (root only).
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <link.h>
-#include <pty.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "tests/child_process.hpp"
+#include "tests/controlling_pty.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace tavrel::testing {
@@ -84,20 +83,12 @@ TEST_F(WithoutTheLibrary, AHeadlessRunConverts) {
 }
 
 TEST_F(WithoutTheLibrary, PipedKeysBesideATerminalRunHeadless) {
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  const std::string terminal = ttyname(slave);
+  ControllingPty pty;
+  ASSERT_TRUE(pty.ready());
   ChildOptions o = options();
   o.in_child = [&] {
     hide_library(library_);
-    // After setsid: the session leader's first terminal is its own.
-    const int fd = open(terminal.c_str(), O_RDWR);
-    if (fd < 0) _exit(125);
-    close(fd);
+    pty.take_in_child();
     setenv("TERM", "xterm-256color", 1);
   };
   const auto r = run_tavrel(o);
@@ -106,10 +97,7 @@ TEST_F(WithoutTheLibrary, PipedKeysBesideATerminalRunHeadless) {
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "") << "a headless run spoke of the terminal library";
   EXPECT_EQ(folder_.read("OUT.TXT"), converted_text);
-  char buffer[256];
-  EXPECT_LE(read(master, buffer, sizeof buffer), 0) << "the terminal was written to";
-  close(master);
-  close(slave);
+  EXPECT_EQ(pty.written(), "") << "the terminal was written to";
 }
 
 // The dynamic loader names every library it maps, the ones loaded later included.
