@@ -11,6 +11,7 @@
 #include "runtime/ending.hpp"
 #include "runtime/error_numbers.hpp"
 #include "runtime/host_texts.hpp"
+#include "runtime/interruptions.hpp"
 
 namespace tavrel {
 namespace {
@@ -78,6 +79,9 @@ void say_after_run(RunState& state, const RunEnd& end,
     said += unread_keys_note(state.host->keys().unread_keys(shown_unread_keys), state.record, look);
   }
   said += arguments_note(arguments);
+  // A signal that came while the notes were made ends the program by it, and
+  // they go unsaid, as after any run it ends.
+  check_interruptions();
   if (!said.empty()) write_standard_error(said);
 }
 
@@ -116,6 +120,8 @@ int close_run(RunState& state, const RunEnd& end, std::span<const std::string_vi
     try {
       say_after_run(state, end, arguments);
     } catch (const std::exception&) {
+    } catch (const Ending& late) {
+      return exit_code_for(late);
     }
     return exit_code;
   } catch (...) {

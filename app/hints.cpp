@@ -255,9 +255,10 @@ std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook
 std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
                              const DriveLook& drive) {
   if (unread.count == 0) return {};
-  std::string said = line(std::to_string(unread.count) + (unread.count == 1 ? " key" : " keys") +
+  std::string said = line((unread.more ? "more than " : "") + std::to_string(unread.count) +
+                          (unread.count == 1 && !unread.more ? " key" : " keys") +
                           " left unread: " + typed(unread.first) +
-                          (unread.count > unread.first.size() ? "..." : ""));
+                          (unread.count > unread.first.size() || unread.more ? "..." : ""));
   const auto first = static_cast<unsigned char>(unread.first.front());
   const bool typing_followed = first >= 0x20 && first != 0x7F;
   if (run.step == Step::conversion && run.output_name.size() >= name_width && typing_followed) {

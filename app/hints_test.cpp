@@ -171,6 +171,13 @@ TEST(UnreadKeysNote, CountsShowsTheFirstFewAndNamesACutOutput) {
       {{1, "\r"},
        {Step::conversion, "C:\\", "a.csv", "final-tabbed"},
        "tavrel: 1 key left unread: \\x0d\n"},
+      // A writer that never stopped: counted as far as the bound.
+      {{16384, "y\ny\ny\ny\ny\ny\n", true},
+       {Step::conversion, "C:\\", "a.csv", "b.txt"},
+       "tavrel: more than 16384 keys left unread: y\\x0ay\\x0ay\\x0ay\\x0ay\\x0ay\\x0a...\n"},
+      {{1, "y", true},
+       {Step::conversion, "C:\\", "a.csv", "b.txt"},
+       "tavrel: more than 1 keys left unread: y...\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(unread_keys_note(c.unread, c.run, drive_c()), c.said) << c.unread.first;

@@ -95,7 +95,8 @@ std::pair<ErrorNumber, std::string_view> expected_report(CallKind kind, Fault fa
 }
 
 bool retried(Fault f) {
-  return f == Fault::eintr || f == Fault::short_read || f == Fault::short_write;
+  return f == Fault::eintr || f == Fault::short_read || f == Fault::short_write ||
+         f == Fault::one_byte_read;
 }
 
 class FaultAtEveryCall : public ::testing::TestWithParam<BlockWriting> {};
@@ -113,7 +114,7 @@ TEST_P(FaultAtEveryCall, EndsAsANormalRunOrAsItsReport) {
   ASSERT_GT(cut_at, 0);
 
   for (Fault fault : {Fault::eio, Fault::enospc, Fault::efbig, Fault::enomem, Fault::eintr,
-                      Fault::short_read, Fault::short_write}) {
+                      Fault::short_read, Fault::short_write, Fault::one_byte_read}) {
     for (int at = 1; at <= calls; ++at) {
       const FaultySystemCalls faulty(at, fault);
       const Outcome o = run(faulty, GetParam(), source);
@@ -204,6 +205,37 @@ TEST(ShortRead, CutsAUnitOfAUtf16SourceInTwo) {
       EXPECT_TRUE(o.output == converted) << "short read at call " << at;
     }
     EXPECT_GE(short_reads, 2);
+  }
+}
+
+// The rule is chosen from the first two bytes, also when the first read brings
+// only one of them: each of these sources converts the same, whichever read
+// comes back with a single byte.
+TEST(OneByteRead, TheUnitRuleIsChosenFromTheFirstTwoBytesHoweverTheyArrive) {
+  const std::string sources[] = {
+      std::string("\xFF\xFE"
+                  "A\0,\0\"\0,\0",
+                  10),                           // little-endian, as A,", in units
+      std::string("\xFE\xFF\0A\0,\0\"\0,", 10),  // big-endian
+      std::string("\xFF\xFE\x41\x2C\x22\x00\x2C\x00", 8),
+      std::string("\xFF"),        // one byte, then the end
+      std::string("\xFF,\"", 3),  // a lone FFh is no mark
+  };
+  for (const std::string& source : sources) {
+    const std::string converted = testing::converted_by_reference(source);
+    const FaultySystemCalls clean(0, Fault::eio);
+    ASSERT_TRUE(run(clean, BlockWriting::in_line, source).output == converted);
+    int one_byte_reads = 0;
+    for (int at = 1; at <= clean.calls_made(); ++at) {
+      const FaultySystemCalls faulty(at, Fault::one_byte_read);
+      const Outcome o = run(faulty, BlockWriting::in_line, source);
+      if (faulty.struck() != CallKind::read) continue;
+      ++one_byte_reads;
+      EXPECT_EQ(o.exit_code, 0) << o.report;
+      EXPECT_TRUE(o.output == converted)
+          << "one-byte read at call " << at << " of a source of " << source.size() << " bytes";
+    }
+    EXPECT_GE(one_byte_reads, 1);
   }
 }
 

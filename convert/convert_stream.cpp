@@ -70,10 +70,10 @@ BlockTaken convert_input_block(FileTable& files) {
 }
 
 // A source that starts with a UTF-16 byte-order mark is converted by code unit
-// in its order; every other one by the byte rule. A regular file's first read
-// brings its first two bytes together.
+// in its order; every other one by the byte rule, whichever reads bring its
+// first two bytes.
 std::optional<UnitOrder> unit_order_of_source(FileTable& files) {
-  const auto in = files.input_block(source_file);
+  const auto in = files.input_block_at_least(source_file, 2);
   if (in.size() < 2) return std::nullopt;
   if (in[0] == 0xFF && in[1] == 0xFE) return UnitOrder::little_endian;
   if (in[0] == 0xFE && in[1] == 0xFF) return UnitOrder::big_endian;

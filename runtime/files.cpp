@@ -113,6 +113,27 @@ struct FileTable::State {
     if (file.physical_end) refuse_shrunk_source(number, file);
   }
 
+  // Reads after the bytes held, keeping them, until `least` are unread or the
+  // source ends.
+  void read_on(int number, OpenFile& file, std::size_t least) {
+    if (file.next > 0) {
+      std::memmove(file.buffer.get(), file.buffer.get() + file.next, file.held - file.next);
+      file.held -= file.next;
+      file.next = 0;
+    }
+    while (file.held < least && !file.physical_end) {
+      if (file.held == file.capacity) grow(number, file);
+      if (file.held == file.capacity) return;
+      const auto got =
+          read_some(drive_c, file.fd, {file.buffer.get() + file.held, file.capacity - file.held});
+      if (got.error) fail(number, got.error, FileStep::read);
+      file.held += got.bytes;
+      file.bytes_read += got.bytes;
+      file.physical_end = got.bytes == 0;
+      if (file.physical_end) refuse_shrunk_source(number, file);
+    }
+  }
+
   // A source cut below what was read of it ends where it is, never as a whole
   // conversion. One whose length was never above that (a file of /proc, whose
   // length is 0) ends normally.
@@ -299,6 +320,12 @@ std::string FileTable::read_bytes(int number, std::size_t count) {
 std::span<const std::uint8_t> FileTable::input_block(int number) {
   OpenFile& file = state_->opened(number, FileMode::sequential_input);
   if (file.next == file.held) state_->refill(number, file);
+  return {file.buffer.get() + file.next, file.held - file.next};
+}
+
+std::span<const std::uint8_t> FileTable::input_block_at_least(int number, std::size_t least) {
+  OpenFile& file = state_->opened(number, FileMode::sequential_input);
+  if (file.held - file.next < least) state_->read_on(number, file, least);
   return {file.buffer.get() + file.next, file.held - file.next};
 }
 

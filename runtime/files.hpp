@@ -55,6 +55,10 @@ class FileTable {
   // The unread bytes of the input's block buffer, refilled first when used up;
   // empty only at the physical end. It may hold a 1Ah: the caller stops there.
   std::span<const std::uint8_t> input_block(int number);
+  // The same, read on until it holds at least `least` bytes or the source ends:
+  // a read may bring fewer bytes than a file has (a network or user-space file
+  // system does), and what the first bytes decide must not depend on that.
+  std::span<const std::uint8_t> input_block_at_least(int number, std::size_t least);
   void consume(int number, std::size_t count);
   // The free room of the output's block buffer; a full buffer goes to disk first.
   std::span<std::uint8_t> output_room(int number);

@@ -14,6 +14,7 @@ namespace tavrel {
 struct UnreadKeys {
   std::size_t count = 0;
   std::string first;
+  bool more = false;  // the count stopped at its bound with more still coming
 };
 
 // What a screen's key source asks of the screen it reads from.

@@ -38,12 +38,15 @@ PipedKey PipedKeys::take_from_buffer() {
   return next;
 }
 
+// A writer may send characters that give no key for ever: the run still ends
+// by a signal that comes meanwhile.
 std::optional<KeyCode> PipedKeys::poll_key() {
   for (;;) {
     const PipedKey next = take_from_buffer();
     if (next.key) return next.key;
     if (next.taken > 0) continue;  // a character code page 437 lacks: no key
     if (at_end_) end_keys_ran_out();
+    end_if_interrupted(pipe_->pending_interruption());
     if (!pipe_->ready() || !fill()) return std::nullopt;
   }
 }
@@ -57,9 +60,12 @@ KeyCode PipedKeys::wait_key() {
   }
 }
 
+// A writer that never stops (yes, /dev/zero) always has more ready: what is
+// thrown away is what the buffer holds and at most a few reads more.
 void PipedKeys::discard_waiting() {
   next_ = filled_;
-  while (!at_end_ && pipe_->ready()) {
+  for (std::size_t reads = 0; reads < reads_beyond_buffer && !at_end_ && pipe_->ready(); ++reads) {
+    end_if_interrupted(pipe_->pending_interruption());
     fill();
     next_ = filled_;
   }
@@ -67,9 +73,11 @@ void PipedKeys::discard_waiting() {
 }
 
 // What is there now, and nothing waited for: a writer that keeps its end open
-// without writing has nothing more to count.
+// without writing has nothing more to count, and one that never stops is
+// counted for a few reads and said to have sent more.
 UnreadKeys PipedKeys::unread_keys(std::size_t first_few) {
   UnreadKeys unread;
+  std::size_t reads = 0;
   for (;;) {
     const PipedKey next = take_from_buffer();
     if (next.key) {
@@ -77,7 +85,15 @@ UnreadKeys PipedKeys::unread_keys(std::size_t first_few) {
       if (unread.first.size() < first_few) unread.first += static_cast<char>(*next.key);
     }
     if (next.taken > 0) continue;
-    if (at_end_ || !pipe_->ready() || !fill()) return unread;
+    if (at_end_ || !pipe_->ready()) return unread;
+    end_if_interrupted(pipe_->pending_interruption());
+    const bool filled = fill();
+    if (filled && !at_end_ && reads == reads_beyond_buffer) {
+      unread.more = true;
+      return unread;
+    }
+    if (!filled) return unread;
+    ++reads;
   }
 }
 

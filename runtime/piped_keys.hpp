@@ -36,6 +36,10 @@ class KeyPipe {
   virtual int pending_interruption() const = 0;
 };
 
+// How many reads past the buffer a discard or a count of unread keys makes at
+// most: a few pages, whatever the writer still has to send.
+inline constexpr std::size_t reads_beyond_buffer = 4;
+
 // The end of the input ends the run at once (end_keys_ran_out); a signal during
 // a wait ends it through the pipe's pending interruption. before_wait runs before every blocking
 // wait: main draws the model there when a screen shows it. text_setting says

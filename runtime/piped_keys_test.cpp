@@ -126,6 +126,43 @@ TEST(PipedKeySource, DiscardingDropsWhatCameAndKeepsTheEndForTheNextKey) {
   EXPECT_TRUE(all_keys(keys).empty()) << "nothing typed before the discard may remain";
 }
 
+// A writer that never stops: every read is full, and the pipe is always ready.
+// It gives up after a great many reads, so that a loop without a bound fails
+// instead of hanging.
+class EndlessPipe final : public KeyPipe {
+ public:
+  bool ready() override { return true; }
+  Read read(std::span<std::uint8_t> into) override {
+    if (++reads_ > 100000) return {0, true};
+    std::fill(into.begin(), into.end(), 'y');
+    return {into.size(), false};
+  }
+  bool wait() override { return false; }
+  int pending_interruption() const override { return 0; }
+  int reads() const { return reads_; }
+
+ private:
+  int reads_ = 0;
+};
+
+TEST(PipedKeySource, AnEndlessWriterIsDiscardedAndCountedForAFewReadsOnly) {
+  auto pipe = std::make_unique<EndlessPipe>();
+  const EndlessPipe& endless = *pipe;
+  PipedKeys keys(std::move(pipe), nullptr, [] { return PipedText::bytes; });
+  EXPECT_EQ(keys.wait_key(), 'y');
+  keys.discard_waiting();
+  EXPECT_LE(endless.reads(), 1 + static_cast<int>(reads_beyond_buffer));
+  EXPECT_EQ(keys.wait_key(), 'y') << "a key written after the discard is read";
+  const int before_count = endless.reads();
+  const UnreadKeys unread = keys.unread_keys(3);
+  EXPECT_LE(endless.reads() - before_count, 1 + static_cast<int>(reads_beyond_buffer));
+  EXPECT_TRUE(unread.more);
+  EXPECT_GE(unread.count, 4096U);
+  EXPECT_EQ(unread.first, "yyy");
+  PipedKeys ending = keys_of({"ab", "cd"});
+  EXPECT_FALSE(ending.unread_keys(3).more) << "input that ends is counted whole";
+}
+
 // What the host has noted ends the run before any key is handed out, even one
 // already waiting.
 TEST(PipedKeySource, APendingInterruptionEndsTheRunByItsSignal) {

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
@@ -18,7 +19,7 @@
 
 namespace tavrel::testing {
 
-enum class Fault { eio, enospc, efbig, enomem, eintr, short_read, short_write };
+enum class Fault { eio, enospc, efbig, enomem, eintr, short_read, short_write, one_byte_read };
 enum class CallKind {
   open,
   read,
@@ -34,8 +35,8 @@ enum class CallKind {
 };
 
 inline std::string_view name_of(Fault f) {
-  constexpr std::string_view names[] = {"EIO",   "ENOSPC",     "EFBIG",      "ENOMEM",
-                                        "EINTR", "short read", "short write"};
+  constexpr std::string_view names[] = {"EIO",   "ENOSPC",     "EFBIG",       "ENOMEM",
+                                        "EINTR", "short read", "short write", "one-byte read"};
   return names[static_cast<int>(f)];
 }
 
@@ -93,7 +94,10 @@ class FaultySystemCalls final : public SystemCalls {
   ssize_t read(int fd, void* into, std::size_t count) const override {
     const Strike s = strike(CallKind::read);
     if (s.error) return refuse(s.error);
-    const ssize_t got = host().read(fd, into, s.shortened ? shorter(count) : count);
+    const std::size_t asked = s.one_byte    ? std::min<std::size_t>(count, 1)
+                              : s.shortened ? shorter(count)
+                                            : count;
+    const ssize_t got = host().read(fd, into, asked);
     if (got > 0) bytes_read_ += static_cast<std::size_t>(got);
     return got;
   }
@@ -130,6 +134,7 @@ class FaultySystemCalls final : public SystemCalls {
   struct Strike {
     int error = 0;           // the errno to fail with
     bool shortened = false;  // or: come back with fewer bytes than asked
+    bool one_byte = false;   // or: with one byte, as a read of some file systems may
     int number = 0;          // the call's own number
   };
 
@@ -153,9 +158,11 @@ class FaultySystemCalls final : public SystemCalls {
       case Fault::eintr: s.error = EINTR; break;
       case Fault::short_read: s.shortened = kind == CallKind::read; break;
       case Fault::short_write: s.shortened = kind == CallKind::write; break;
+      case Fault::one_byte_read: s.one_byte = kind == CallKind::read; break;
     }
     int none = -1;
-    if (s.error || s.shortened) struck_.compare_exchange_strong(none, static_cast<int>(kind));
+    if (s.error || s.shortened || s.one_byte)
+      struck_.compare_exchange_strong(none, static_cast<int>(kind));
     return s;
   }
 
