@@ -32,6 +32,7 @@ enum class CallKind {
   stat_at,
   list_folder,
   set_blocking,
+  list_folder_head,
 };
 
 inline std::string_view name_of(Fault f) {
@@ -43,7 +44,7 @@ inline std::string_view name_of(Fault f) {
 inline std::string_view name_of(CallKind k) {
   constexpr std::string_view names[] = {
       "open",  "read",        "write",   "fstat",       "ftruncate",    "lock",
-      "close", "open_folder", "stat_at", "list_folder", "set_blocking",
+      "close", "open_folder", "stat_at", "list_folder", "set_blocking", "list_folder_head",
   };
   return names[static_cast<int>(k)];
 }
@@ -55,6 +56,11 @@ class FaultySystemCalls final : public SystemCalls {
       : fail_at_(fail_at), fault_(fault), then_at_(then_at), then_(then) {}
 
   int calls_made() const { return count_; }
+  // Every folder then reports this size, as one that once held many entries
+  // may, whatever it holds now.
+  void report_folder_size(off_t size) { folder_size_ = size; }
+  // The lookups of one name in a folder so far.
+  int lookups() const { return lookups_; }
   // The number of the first ftruncate call, the one that cuts an old output; 0 for none.
   int first_cut_at() const { return first_cut_at_; }
   // The bytes every read so far has given: all of them the source's, as nothing
@@ -80,12 +86,18 @@ class FaultySystemCalls final : public SystemCalls {
   }
   // The same call to the kernel as stat_at, so counted as one.
   int find_entry(int folder, const std::string& name) const override {
+    ++lookups_;
     if (const Strike s = strike(CallKind::stat_at); s.error) return refuse(s.error);
     return host().find_entry(folder, name);
   }
   int list_folder(int folder, std::vector<FolderEntry>& entries) const override {
     if (const Strike s = strike(CallKind::list_folder); s.error) return refuse(s.error);
     return host().list_folder(folder, entries);
+  }
+  int list_folder_head(int folder, std::vector<FolderEntry>& entries,
+                       std::size_t at_most) const override {
+    if (const Strike s = strike(CallKind::list_folder_head); s.error) return refuse(s.error);
+    return host().list_folder_head(folder, entries, at_most);
   }
   int set_blocking(int fd) const override {
     if (const Strike s = strike(CallKind::set_blocking); s.error) return refuse(s.error);
@@ -108,7 +120,9 @@ class FaultySystemCalls final : public SystemCalls {
   }
   int fstat(int fd, struct ::stat* info) const override {
     if (const Strike s = strike(CallKind::fstat); s.error) return refuse(s.error);
-    return host().fstat(fd, info);
+    const int result = host().fstat(fd, info);
+    if (result == 0 && folder_size_ >= 0 && S_ISDIR(info->st_mode)) info->st_size = folder_size_;
+    return result;
   }
   int ftruncate(int fd, off_t length) const override {
     const Strike s = strike(CallKind::ftruncate);
@@ -170,7 +184,9 @@ class FaultySystemCalls final : public SystemCalls {
   const Fault fault_;
   const int then_at_;
   const Fault then_;
+  off_t folder_size_ = -1;
   mutable std::atomic<int> count_{0};
+  mutable std::atomic<int> lookups_{0};
   mutable std::atomic<int> first_cut_at_{0};
   mutable std::atomic<int> struck_{-1};
   mutable std::atomic<std::size_t> bytes_read_{0};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "runtime/full_name.hpp"
 #include "runtime/posix/errors.hpp"
@@ -57,6 +58,17 @@ bool probing_pays(const SystemCalls& calls, int folder, std::string_view spelled
   }
   const auto size = static_cast<unsigned long>(std::max<off_t>(info.st_size, 0));
   return lookups <= listing_base_cost + size / folder_bytes_per_lookup;
+}
+
+CaseSearch case_search(const SystemCalls& calls, int folder, std::string_view spelled) {
+  if (case_variant_count(spelled) - 1 <= listing_base_cost) return {true, std::nullopt};
+  if (!probing_pays(calls, folder, spelled)) return {};
+  std::vector<FolderEntry> head;
+  const int more =
+      retry_eintr([&] { return calls.list_folder_head(folder, head, names_a_look_holds); });
+  if (more < 0) raise_host_error(errno, FileStep::folder);
+  if (more == 0) return {false, std::move(head)};
+  return {true, std::nullopt};
 }
 
 std::optional<std::string> first_case_variant(const SystemCalls& calls, int folder,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/posix/system_calls.hpp"
 
@@ -25,6 +26,22 @@ std::string case_variant(std::string_view spelled, unsigned long index);
 // Whether looking up the variants of spelled in folder one by one costs less
 // than one listing of it, by the folder's size (which grows with its entries).
 bool probing_pays(const SystemCalls& calls, int folder, std::string_view spelled);
+
+// How a name that is no alias is looked for when its own spelling is not in
+// folder: by its variants, or in a listing, which may already have been made
+// on the way.
+struct CaseSearch {
+  bool probe = false;
+  std::optional<std::vector<FolderEntry>> listing;
+};
+
+// A folder's size may be that of entries long gone (a folder that once held
+// many keeps its size on some file systems): before the variants are probed
+// on the word of its size, a look at the start of its listing tells whether
+// it holds more than this many names. One that does not is listed by that look.
+inline constexpr std::size_t names_a_look_holds = 64;
+
+CaseSearch case_search(const SystemCalls& calls, int folder, std::string_view spelled);
 
 // The first variant of spelled, other than spelled itself, that folder holds
 // as an entry of any kind (a link not followed); nothing when none does.

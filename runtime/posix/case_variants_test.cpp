@@ -148,5 +148,28 @@ TEST(CaseVariants, ABigFolderIsNotListedForANameThatIsNoAlias) {
   EXPECT_TRUE(fs::exists(top / "NB.T"));
 }
 
+// A folder whose size says it is big, but which holds a few names: one look
+// at its listing finds the name, and no variant is probed. One that truly
+// holds more than that look is still searched by its variants.
+TEST(CaseVariants, AFolderThatOnlySaysItIsBigIsListedByOneLook) {
+  for (const int names :
+       {1, static_cast<int>(names_a_look_holds), static_cast<int>(names_a_look_holds) + 1}) {
+    testing::TempFolder top;
+    top.write("lower.csv", "found");
+    for (int i = 1; i < names; ++i) top.write("PAD" + std::to_string(i), "");
+    testing::FaultySystemCalls calls(0, testing::Fault::eio);
+    calls.report_folder_size(4 << 20);
+    const HostFolder folder(top.path().string(), calls);
+    const HostFile found = folder.open("C:\\LOWER.CSV", FileMode::sequential_input);
+    char bytes[8];
+    EXPECT_EQ(read(found.fd.get(), bytes, sizeof bytes), 5) << names;
+    if (names <= static_cast<int>(names_a_look_holds)) {
+      EXPECT_EQ(calls.lookups(), 1) << names << " names: only the spelling typed was looked up";
+    } else {
+      EXPECT_EQ(calls.lookups(), 256) << names << " names: the spelling and its 255 variants";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrel

@@ -52,10 +52,10 @@ std::optional<std::string> host_name_for(const SystemCalls& calls, int folder,
   const std::string spelled = host_spelling(component);
   if (retry_eintr([&] { return calls.find_entry(folder, spelled); }) == 0) return spelled;
   if (errno != ENOENT) raise_host_error(errno, FileStep::folder);
-  if (!may_be_alias(component) && probing_pays(calls, folder, spelled)) {
-    return first_case_variant(calls, folder, spelled);
-  }
-  return find_host_name(entries_of(calls, folder), component);
+  CaseSearch search = may_be_alias(component) ? CaseSearch{} : case_search(calls, folder, spelled);
+  if (search.probe) return first_case_variant(calls, folder, spelled);
+  if (!search.listing) search.listing = entries_of(calls, folder);
+  return find_host_name(*search.listing, component);
 }
 
 // Drive C:'s folder and how paths beneath it are opened, so that no link leads out.

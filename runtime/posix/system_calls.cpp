@@ -21,10 +21,10 @@ struct CloseDir {
 
 // What the entry itself is: a link is never followed here, as it may lead
 // anywhere, a mount that never answers among the places.
-bool is_folder(int folder, const dirent& entry) {
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+bool is_folder(int folder, unsigned char type, const char* name) {
+  if (type != DT_UNKNOWN) return type == DT_DIR;
   struct stat info {};
-  return fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+  return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
 int list(int folder, std::vector<FolderEntry>& entries) {
@@ -42,13 +42,42 @@ int list(int folder, std::vector<FolderEntry>& entries) {
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back({std::string(name), is_folder(dirfd(dir.get()), *entry)});
+    entries.push_back(
+        {std::string(name), is_folder(dirfd(dir.get()), entry->d_type, entry->d_name)});
     errno = 0;
   }
   const int error = errno;
   dir.reset();
   errno = error;
   return error == 0 ? 0 : -1;
+}
+
+// Read by the kernel's own call, a small buffer at a time, so that a look at
+// the start of a big folder costs what that start holds and no more.
+int list_head(int folder, std::vector<FolderEntry>& entries, std::size_t at_most) {
+  entries.clear();
+  const int listing = openat(folder, ".", folder_flags);
+  if (listing < 0) return -1;
+  alignas(dirent64) char buffer[2048];
+  int result = 1;
+  while (entries.size() <= at_most) {
+    const ssize_t got = getdents64(listing, buffer, sizeof buffer);
+    if (got <= 0) {
+      result = got == 0 ? 0 : -1;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      entries.push_back({std::string(name), is_folder(listing, entry->d_type, entry->d_name)});
+    }
+  }
+  const int error = errno;
+  ::close(listing);
+  errno = error;
+  return result;
 }
 
 class RealSystemCalls final : public SystemCalls {
@@ -69,6 +98,10 @@ class RealSystemCalls final : public SystemCalls {
   }
   int list_folder(int folder, std::vector<FolderEntry>& entries) const override {
     return list(folder, entries);
+  }
+  int list_folder_head(int folder, std::vector<FolderEntry>& entries,
+                       std::size_t at_most) const override {
+    return list_head(folder, entries, at_most);
   }
   int set_blocking(int fd) const override {
     const int flags = ::fcntl(fd, F_GETFL);

@@ -37,6 +37,11 @@ class SystemCalls {
   // (a link is not followed: it is no folder here), read through a descriptor
   // of its own so that no shared folder offset moves.
   virtual int list_folder(int folder, std::vector<FolderEntry>& entries) const = 0;
+  // The start of that listing, in small reads, until more than at_most names
+  // have come or the folder's end: 0 and the whole listing in entries when it
+  // ended, 1 when the folder holds more (entries then holds only a part).
+  virtual int list_folder_head(int folder, std::vector<FolderEntry>& entries,
+                               std::size_t at_most) const = 0;
   // Clears O_NONBLOCK (fcntl F_GETFL, then F_SETFL).
   virtual int set_blocking(int fd) const = 0;
   virtual ssize_t read(int fd, void* into, std::size_t count) const = 0;
