@@ -8,8 +8,11 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "runtime/posix/write_fully.hpp"
 
@@ -39,6 +42,7 @@ struct Loaded {
   CursesLibrary library{};
   bool complete = false;
   std::string why_missing;
+  bool out_of_memory = false;  // the library is there, but there was no room to map it
 };
 
 template <typename T>
@@ -52,12 +56,22 @@ bool take(void* handle, const char* name, T& slot, std::string& why_missing) {
   return true;
 }
 
+// The loader says a mapping that found no room in its own words, with errno
+// left at 0: "failed to map segment from shared object" with no reason after
+// it, or "out of memory".
+bool is_out_of_memory(const char* error) {
+  const std::string_view said = error;
+  return said.ends_with("failed to map segment from shared object") ||
+         said.ends_with("out of memory") || said.find(std::strerror(ENOMEM)) != said.npos;
+}
+
 Loaded load() {
   Loaded loaded;
   void* handle = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* error = dlerror();
     loaded.why_missing = error ? error : library_name;
+    loaded.out_of_memory = error && is_out_of_memory(error);
     return loaded;
   }
   CursesLibrary& l = loaded.library;
@@ -83,6 +97,8 @@ const Loaded& loaded() {
 const CursesLibrary* curses_library() { return loaded().complete ? &loaded().library : nullptr; }
 
 std::string why_curses_missing() { return loaded().why_missing; }
+
+bool curses_out_of_memory() { return loaded().out_of_memory; }
 
 const CursesLibrary& curses() {
   if (!loaded().complete) {

@@ -70,6 +70,8 @@ struct CursesLibrary {
 // The library, loaded on the first call; nullptr when it cannot be loaded or
 // lacks a name, and why_curses_missing() then says which.
 const CursesLibrary* curses_library();
+// Whether the library failed to load for want of memory alone.
+bool curses_out_of_memory();
 std::string why_curses_missing();
 
 // The loaded library for the calls through it, which are only made once a

@@ -45,6 +45,12 @@ namespace {
 
 constexpr int escape_delay_ms = 25;
 
+// A set-up call that failed for want of memory says so, rather than that the
+// terminal could not be set up.
+[[noreturn]] void fail_to_set_up() {
+  raise_error(errno == ENOMEM ? startup_out_of_memory : startup_initialization);
+}
+
 // Whether terminfo knows the type and it can address the cursor; asked without
 // touching the terminal, so a refusal leaves it as it was. setupterm refuses a
 // missing entry and a generic one (dumb) alike.
@@ -143,6 +149,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(IfCannotDraw if_cannot_draw
   // Without the terminal library the terminal cannot be drawn on.
   if (!curses_library()) {
     if (if_cannot_draw == IfCannotDraw::run_headless) return nullptr;
+    if (curses_out_of_memory()) raise_error(startup_out_of_memory);
     if (note)
       *note = "tavrel: the terminal library cannot be loaded: " + why_curses_missing() + "\n";
     raise_error(startup_initialization);
@@ -165,10 +172,11 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(IfCannotDraw if_cannot_draw
   if (entry) s->shapes = shape_sequences(term);
   arm_crash_restore(tty, own_modes, s->shapes.reset);
 
+  errno = 0;
   s->out = fdopen(tty, "w");
   const int input = fcntl(tty, F_DUPFD_CLOEXEC, 0);
   s->in = input >= 0 ? fdopen(input, "r") : nullptr;
-  if (!s->out || !s->in) raise_error(startup_initialization);
+  if (!s->out || !s->in) fail_to_set_up();
 
   // The size comes from the terminal itself, cut to what the library takes,
   // through LINES and COLUMNS, which then override what it would ask itself.
@@ -177,9 +185,10 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(IfCannotDraw if_cannot_draw
   use_tioctl(FALSE);
   // Setting up already sends the terminal its full-screen mode.
   const TerminalWrite setting_up(tty);
+  errno = 0;
   s->screen = newterm(term, s->out, s->in);
   if (entry) del_curterm(entry);
-  if (!s->screen) raise_error(startup_initialization);
+  if (!s->screen) fail_to_set_up();
   set_term(s->screen);
   raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys, not signals or flow control
   noecho();

@@ -260,5 +260,47 @@ TEST(OutOfMemory, UnderEveryLimitEndsAsARunOrAsTheReport) {
   EXPECT_GT(reports, 0) << "memory never ran out during a run";
 }
 
+// The same for a run drawn on a terminal, where the terminal library and its
+// set-up take memory of the C library's own: each end that is no run says why,
+// as the start-up report "Out of memory" or in a line on standard error, and
+// never as a bare "Error during run-time initialization".
+TEST(OutOfMemory, UnderEveryLimitADrawnRunSaysWhyItCouldNotStart) {
+#ifdef TAVREL_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than these limits leave";
+#endif
+  TempFolder folder;
+  folder.write("data.csv", source_text);
+  int drawn = 0;
+  for (rlim_t limit = 3 << 20; limit <= rlim_t{6} << 20; limit += 16 << 10) {
+    SCOPED_TRACE("limit of " + std::to_string(limit >> 10) + " KiB");
+    ControllingPty pty(25, 80);
+    ChildOptions o;
+    o.folder = folder.path();
+    o.keys = "\rdata.csv\rout.txt\r";
+    o.environment = {"TERM=xterm"};
+    o.in_child = [limit, &pty] {
+      pty.take_in_child();
+      const rlimit as{limit, limit};
+      setrlimit(RLIMIT_AS, &as);
+    };
+    const ChildResult r = run_tavrel(o);
+    ASSERT_EQ(r.signal, 0) << "ended by a signal: " << r.err;
+    if (r.exit_code == 127) continue;  // the loader gave up before the program ran
+    if (r.exit_code == 0) {
+      EXPECT_EQ(folder.read("OUT.TXT"), converted_text);
+      if (pty.written().find("Tavrel Version 4.00") != std::string::npos) ++drawn;
+      continue;
+    }
+    if (r.exit_code == 7) {
+      EXPECT_TRUE(out_of_memory_reported(r.out)) << r.out << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_TRUE(r.out == startup_report || !r.err.empty())
+        << "a start-up failure said nothing of why: " << r.out;
+  }
+  EXPECT_GT(drawn, 0) << "no run was drawn: the limits never reached the terminal's set-up";
+}
+
 }  // namespace
 }  // namespace tavrel::testing
