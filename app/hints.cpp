@@ -114,39 +114,54 @@ std::string not_found(const Facts& f) {
   return line(looked) + line(offered + ": type that name (" + std::string(listing) + ")");
 }
 
-// The first refused byte, else the rule of the shape that was broken.
-std::string broken_rule(const std::string& text) {
-  const bool drive_typed = text.size() >= 2 && text[1] == ':';
-  for (std::size_t at = drive_typed ? 2 : 0; at < text.size(); ++at) {
-    if (text[at] == '\\' || text[at] == '/' || !forbidden_in_name(text[at])) continue;
-    return "the character " + typed(text.substr(at, 1)) +
-           " is in no name (nor are \"+,:;<=>[]|*? and control characters)";
-  }
-  int depth = 0;
-  // A separator in front makes any text a path: an empty piece names nothing.
-  std::string path(1, '\\');
-  path.append(text, drive_typed ? 2 : 0);
-  for (const PathPart& part : path_parts(path)) {
-    const std::string_view component = part.text;
-    if (component == "..") {
-      if (--depth < 0) return ".. goes above the root of the drive";
-    } else if (!component.empty() && component != ".") {
-      if (component.front() == '.') return typed(component) + " begins with a dot";
-      if (std::count(component.begin(), component.end(), '.') > 1) {
-        return typed(component) + " has a second dot: a name is 8 characters, a dot and 3";
-      }
-      ++depth;
-    }
-  }
-  return "the full name is longer than " + std::to_string(longest_full_name) + " characters";
+// The verdict of the name rules on a text, as the open gave it.
+NameVerdict verdict_of(const std::string& text, const DriveLook& drive) {
+  NameVerdict verdict;
+  const RunEnd end = run_to_end([&] {
+    verdict = name_verdict(text, drive.current());
+    end_program();
+  });
+  if (end.fault || end.ending.reason != Ending::Reason::normal_end) return {};
+  return verdict;
 }
 
+// The rule a field's text broke, in words, with the piece of it at fault.
+std::string broken_rule(const NameRefusal& refused, std::string_view text) {
+  const std::string piece = typed(text.substr(std::min(refused.at, text.size()), refused.length));
+  switch (refused.rule) {
+    case NameRule::refused_byte:
+      return "the character " + piece +
+             " is in no name (nor are \"+,:;<=>[]|*? and control characters)";
+    case NameRule::above_root: return ".. goes above the root of the drive";
+    case NameRule::leading_dot: return piece + " begins with a dot";
+    case NameRule::second_dot:
+      return piece + " has a second dot: a name is 8 characters, a dot and 3";
+    case NameRule::dot_after_ninth:
+      return piece +
+             " has a second dot: a name is 8 characters, a dot and 3, and a ninth character "
+             "before the dot opens the extension with a dot of its own";
+    case NameRule::too_long:
+      return "the full name is longer than " + std::to_string(longest_full_name) + " characters";
+    case NameRule::device_name:
+    case NameRule::host_folder: break;
+  }
+  return {};
+}
+
+// The field at fault is the Path when the path alone is refused; the rule is
+// the one the open's own verdict gives.
 std::string bad_name(const Facts& f) {
-  const bool in_name = full_of(composed(f.run.path_text, "."), f.drive).has_value();
+  const NameVerdict path = verdict_of(composed(f.run.path_text, "."), f.drive);
+  const bool in_name = !path.refused;
+  const NameVerdict verdict = in_name ? verdict_of(f.opened, f.drive) : path;
+  if (!verdict.refused || error_number_of(verdict.refused->rule) != bad_file_name) return {};
+  NameRefusal refused = *verdict.refused;
+  // Counted from the start of the name in "path\name".
+  if (in_name) refused.at -= std::min(refused.at, f.run.path_text.size() + 1);
   const std::string& at_fault = in_name ? f.name : f.run.path_text;
   const std::string_view field = in_name ? field_title(f.output) : "Path";
   std::string said =
-      line(std::string(field) + " " + typed(at_fault) + ": " + broken_rule(at_fault));
+      line(std::string(field) + " " + typed(at_fault) + ": " + broken_rule(refused, at_fault));
   return said + (in_name ? names_to_type(f) : std::string());
 }
 

@@ -41,6 +41,7 @@ struct HintCase {
   ErrorNumber number;
   RunRecord run;
   std::string said;
+  std::string current_folder = {};  // drive C:'s, where a host keeps one
 };
 
 const HintCase hint_cases[] = {
@@ -85,6 +86,36 @@ const HintCase hint_cases[] = {
      bad_file_name,
      {Step::source_open, "C:\\..", "x.csv", ""},
      "tavrel: Path C:\\..: .. goes above the root of the drive\n"},
+    {"a dot after the ninth character",
+     bad_file_name,
+     {Step::output_open, "C:\\", "data.csv", "converted.tx"},
+     "tavrel: Output File converted.tx: converted.tx has a second dot: a name is 8 characters, a "
+     "dot and 3, and a ninth character before the dot opens the extension with a dot of its "
+     "own\n"},
+    {"a dot after the ninth character in the path",
+     bad_file_name,
+     {Step::source_open, "C:\\ABCDEFGHI.TX", "x.csv", ""},
+     "tavrel: Path C:\\ABCDEFGHI.TX: ABCDEFGHI.TX has a second dot: a name is 8 characters, a dot "
+     "and 3, and a ninth character before the dot opens the extension with a dot of its own\n"},
+    {"a leading dot in the name",
+     bad_file_name,
+     {Step::source_open, "C:\\", ".profile", ""},
+     "tavrel: Source File .profile: .profile begins with a dot\n"},
+    {"above the root from the name",
+     bad_file_name,
+     {Step::output_open, "C:\\", "data.csv", "..\\.."},
+     "tavrel: Output File ..\\..: .. goes above the root of the drive\n"},
+    {"a refused drive letter",
+     bad_file_name,
+     {Step::source_open, "*:\\", "x.csv", ""},
+     "tavrel: Path *:\\: the character * is in no name (nor are \"+,:;<=>[]|*? and control "
+     "characters)\n"},
+    {"a full name past 129 characters",
+     bad_file_name,
+     {Step::source_open, ".", "longname.csv", ""},
+     "tavrel: Source File longname.csv: the full name is longer than 129 characters\n",
+     "\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH"
+     "\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH"},
     {"the missing folder",
      path_not_found,
      {Step::output_open, "C:\\SAMPLES\\OLD\\2024", "x.csv", "out.txt"},
@@ -135,7 +166,11 @@ class Hints : public ::testing::TestWithParam<HintCase> {};
 TEST_P(Hints, SayWhatWasLookedForAndWhatToType) {
   const HintCase& c = GetParam();
   const Ending ending{Ending::Reason::failure, c.number, {}, 0};
-  EXPECT_EQ(hint_for(ending, c.run, drive_c()), c.said);
+  DriveLook drive = drive_c();
+  if (!c.current_folder.empty()) {
+    drive.current = [&c] { return CurrentFolders{'C', [&c](char) { return c.current_folder; }}; };
+  }
+  EXPECT_EQ(hint_for(ending, c.run, drive), c.said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Hints, ::testing::ValuesIn(hint_cases), [](const auto& info) {
