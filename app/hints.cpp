@@ -58,6 +58,7 @@ std::optional<std::string> full_of(const std::string& text, const DriveLook& dri
 struct Facts {
   const RunRecord& run;
   const DriveLook& drive;
+  const HostTexts& texts;
   bool output;         // the Output File field's name, else Source File's
   std::string name;    // the field's text
   std::string opened;  // path, backslash, name
@@ -71,29 +72,46 @@ std::string folder_of(const Facts& f) {
 
 // Names of the folder that begin with what was typed (or are it), each with
 // the 8.3 name to type for it: "country-codes.csv is COUNTR~1.CSV".
-std::string names_offered(const Facts& f) {
+struct Offered {
+  std::string names;
+  bool fills_field = false;  // a name to type fills the field, which then ends by itself
+};
+
+Offered names_offered(const Facts& f) {
   if (f.name.empty() || f.name.find_first_of("\\/") != std::string::npos) return {};
   // Only the start folder is listed: it is the one --names shows.
   if (!f.drive.start_entries || folder_of(f) != full_of(".", f.drive)) return {};
   const auto entries = f.drive.start_entries();
   if (!entries) return {};
   const std::string start = upper_cased(host_spelling(f.name));
-  std::string offered;
+  Offered offered;
   std::size_t count = 0;
   for (const ShortEntry& entry : short_names(*entries)) {
     const bool reachable = entry.reach == Reach::own_name || entry.reach == Reach::alias;
     if (!reachable || entry.folder || !upper_cased(entry.host_name).starts_with(start)) continue;
     if (matches_ignoring_case(entry.host_name, host_spelling(entry.short_name))) continue;
     if (count++ == most_names_offered) break;
-    offered += offered.empty() ? "" : ", ";
-    offered += inert_text(entry.host_name) + " is " + typed(entry.short_name);
+    offered.names += offered.names.empty() ? "" : ", ";
+    offered.names += inert_text(entry.host_name) + " is " + typed(entry.short_name);
+    offered.fills_field = offered.fills_field || entry.short_name.size() >= name_width;
   }
   return offered;
 }
 
+// What to type: the name, and where it fills the Source File field, that the
+// Enter after it would end the Output File field empty.
+std::string type_that(const Facts& f, const Offered& offered) {
+  std::string said = offered.names + ": type that name";
+  if (offered.fills_field && !f.output) {
+    said += " and the output name right after it, with no Enter: a name of " +
+            std::to_string(name_width) + " characters ends its field by itself";
+  }
+  return said;
+}
+
 std::string names_to_type(const Facts& f) {
-  const std::string offered = names_offered(f);
-  return offered.empty() ? offered : line(offered + ": type that name");
+  const Offered offered = names_offered(f);
+  return offered.names.empty() ? std::string() : line(type_that(f, offered));
 }
 
 std::string full_or_opened(const Facts& f) {
@@ -108,10 +126,10 @@ std::string not_found(const Facts& f) {
     looked +=
         " (the field takes " + std::to_string(name_width) + " characters: " + typed(f.name) + ")";
   }
-  const std::string offered = names_offered(f);
+  const Offered offered = names_offered(f);
   constexpr std::string_view listing = "tavrel --names lists the names to type";
-  if (offered.empty()) return line(looked + "; " + std::string(listing));
-  return line(looked) + line(offered + ": type that name (" + std::string(listing) + ")");
+  if (offered.names.empty()) return line(looked + "; " + std::string(listing));
+  return line(looked) + line(type_that(f, offered) + " (" + std::string(listing) + ")");
 }
 
 // The verdict of the name rules on a text, as the open gave it.
@@ -165,20 +183,70 @@ std::string bad_name(const Facts& f) {
   return said + (in_name ? names_to_type(f) : std::string());
 }
 
-// The first folder on the way that is not there.
+// A host text with its places filled in.
+std::string filled(std::string_view text,
+                   const std::vector<std::pair<std::string_view, std::string>>& places) {
+  std::string said(text);
+  for (const auto& [place, value] : places) {
+    for (std::size_t at = said.find(place); at != std::string::npos;
+         at = said.find(place, at + value.size())) {
+      said.replace(at, place.size(), value);
+    }
+  }
+  return said;
+}
+
+// A Path that filled its field may have been cut there: from the last folder
+// on the way that is there, the rest of it fits.
+std::string path_field_full(const Facts& f, const std::string& there) {
+  if (f.run.path_text.size() < path_width) return {};
+  const std::string width = std::to_string(path_width);
+  const auto host = f.drive.host_path ? f.drive.host_path(there) : std::nullopt;
+  if (there.size() <= 3 || !host || host->empty() || f.texts.start_further_down.empty()) {
+    return line("the Path field holds " + width +
+                " characters, so the path typed may have been "
+                "cut there");
+  }
+  return line(
+      filled(f.texts.start_further_down,
+             {{"{width}", width}, {"{folder}", inert_text(*host)}, {"{full}", typed(there)}}));
+}
+
+// Drive C: is the only drive where the host has no drives of its own: a Path
+// on another, or one of the host's own paths, is said to be outside it.
+std::string outside_drive_c(const Facts& f, const std::optional<std::string>& full) {
+  const std::string& path = f.run.path_text;
+  // A host path cut by its field is no folder to start in.
+  const bool host_path = !path.empty() && (path.front() == '/' || path.front() == '~');
+  const bool whole = path.size() < path_width;
+  const bool other_drive = full && !full->empty() && full->front() != current_drive;
+  const std::string_view text = other_drive || (host_path && !whole) ? f.texts.another_drive
+                                : host_path                          ? f.texts.host_path
+                                                                     : std::string_view{};
+  if (text.empty()) return {};
+  return line(filled(text, {{"{path}", typed(path)}}));
+}
+
+// The first folder on the way that is not there, and how to reach it.
 std::string missing_folder(const Facts& f) {
   const auto full = full_of(f.opened, f.drive);
+  const std::string outside = outside_drive_c(f, full);
   if (full && f.drive.probe) {
+    std::size_t there = 2;
     for (std::size_t at = full->find('\\', 3); at != std::string::npos;
          at = full->find('\\', at + 1)) {
       const std::string folder = full->substr(0, at);
       if (f.drive.probe(folder) == file_not_found) {
-        return line("the folder " + typed(folder) +
-                    " is not there (Path: " + typed(f.run.path_text) + ")");
+        const std::string said = line("the folder " + typed(folder) +
+                                      " is not there (Path: " + typed(f.run.path_text) + ")");
+        if (!outside.empty()) return said + outside;
+        return said + path_field_full(f, full->substr(0, std::max<std::size_t>(there, 3)));
       }
+      there = at;
     }
   }
-  return line("a folder on the way to " + typed(full.value_or(f.opened)) + " is not there");
+  return line("a folder on the way to " + typed(full.value_or(f.opened)) + " is not there") +
+         outside;
 }
 
 std::string unavailable(const Facts& f) {
@@ -256,13 +324,18 @@ bool is_output_step(Step step) { return step == Step::output_open || step == Ste
 
 }  // namespace
 
-std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive) {
+std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive,
+                     const HostTexts& texts) {
+  if (ending.reason == Ending::Reason::keys_ran_out && run.step == Step::path_field) {
+    return line("keys come on standard input, each character a key and CR for Enter: " +
+                std::string(texts.piped_keys));
+  }
   if (ending.reason != Ending::Reason::failure) return {};
   for (const Hint& hint : hints) {
     if (hint.number != ending.number || hint.step != run.step) continue;
     const bool output = is_output_step(run.step);
     const std::string& name = output ? run.output_name : run.source_name;
-    return hint.say(Facts{run, drive, output, name, composed(run.path_text, name)});
+    return hint.say(Facts{run, drive, texts, output, name, composed(run.path_text, name)});
   }
   return {};
 }
