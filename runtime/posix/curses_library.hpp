@@ -71,6 +71,8 @@ struct CursesLibrary {
 // lacks a name, and why_curses_missing() then says which.
 const CursesLibrary* curses_library();
 std::string why_curses_missing();
+// The package that holds the library, as Debian and its kin name it.
+std::string curses_package();
 
 // The loaded library for the calls through it, which are only made once a
 // terminal has been set up with it: without one the program stops there.
