@@ -204,8 +204,7 @@ std::string path_field_full(const Facts& f, const std::string& there) {
   const auto host = f.drive.host_path ? f.drive.host_path(there) : std::nullopt;
   if (there.size() <= 3 || !host || host->empty() || f.texts.start_further_down.empty()) {
     return line("the Path field holds " + width +
-                " characters, so the path typed may have been "
-                "cut there");
+                " characters, so the path typed may have been cut there");
   }
   return line(
       filled(f.texts.start_further_down,

@@ -108,6 +108,21 @@ TEST(AfterRun, TheTryAHintTellsConvertsALongNameTypedInFull) {
   EXPECT_EQ(folder.read("OUT.TXT"), "a\tb\n");
 }
 
+TEST(AfterRun, TheTryAHintTellsConvertsATwelveCharacterAliasFollowedByEnter) {
+  TempFolder folder;
+  folder.write("country-codes.csv", "a,b\n");
+  ChildOptions o;
+  o.folder = folder.path();
+  o.keys = "\rCOUNTR~1.CSV\rout.txt\r";
+  const ChildResult first = run_tavrel(o);
+  ASSERT_EQ(first.exit_code, 68) << first.err;
+  const bool no_enter = first.err.find("type the next name right after it") != std::string::npos;
+  o.keys = std::string("\rCOUNTR~1.CSV") + (no_enter ? "" : "\r") + "out.txt\r";
+  const ChildResult second = run_tavrel(o);
+  EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_EQ(folder.read("OUT.TXT"), "a\tb\n");
+}
+
 TEST(AfterRun, TheTryAHintTellsConvertsFromAPathDeeperThanItsField) {
   TempFolder folder;
   const std::filesystem::path deep = folder.path() / "mafintosh-csv-parser" / "test" / "fixtures";
