@@ -29,8 +29,8 @@ class DriveAfterRun {
   std::optional<HostFolder> folder_;
 };
 
-// What the hints look at: only the start folder's listing and names tried for
-// reading.
+// What the hints look at: only the start folder's listing, names tried for
+// reading and the host spelling of folders on the way.
 DriveLook look_at(DriveAfterRun& after) {
   DriveLook look;
   look.current = [&after] { return after.get().current_folders(); };
@@ -61,6 +61,14 @@ DriveLook look_at(DriveAfterRun& after) {
     });
     return length;
   };
+  look.host_path = [&after](std::string_view full_name) -> std::optional<std::string> {
+    std::optional<std::string> path;
+    run_to_end([&] {
+      path = after.get().host_path(full_name);
+      end_program();
+    });
+    return path;
+  };
   return look;
 }
 
@@ -71,7 +79,7 @@ void say_after_run(RunState& state, const RunEnd& end,
   if (end.fault || end.ending.reason == Ending::Reason::signal) return;
   DriveAfterRun drive;
   const DriveLook look = look_at(drive);
-  std::string said = hint_for(end.ending, state.record, look);
+  std::string said = hint_for(end.ending, state.record, look, host_texts());
   // A console that could not be set up gave the run no keys to count.
   const bool started =
       end.ending.reason != Ending::Reason::failure || end.ending.number < first_startup_error;

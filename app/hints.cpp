@@ -58,6 +58,7 @@ std::optional<std::string> full_of(const std::string& text, const DriveLook& dri
 struct Facts {
   const RunRecord& run;
   const DriveLook& drive;
+  const HostTexts& texts;
   bool output;         // the Output File field's name, else Source File's
   std::string name;    // the field's text
   std::string opened;  // path, backslash, name
@@ -71,29 +72,46 @@ std::string folder_of(const Facts& f) {
 
 // Names of the folder that begin with what was typed (or are it), each with
 // the 8.3 name to type for it: "country-codes.csv is COUNTR~1.CSV".
-std::string names_offered(const Facts& f) {
+struct Offered {
+  std::string names;
+  bool fills_field = false;  // a name to type fills the field, which then ends by itself
+};
+
+Offered names_offered(const Facts& f) {
   if (f.name.empty() || f.name.find_first_of("\\/") != std::string::npos) return {};
   // Only the start folder is listed: it is the one --names shows.
   if (!f.drive.start_entries || folder_of(f) != full_of(".", f.drive)) return {};
   const auto entries = f.drive.start_entries();
   if (!entries) return {};
   const std::string start = upper_cased(host_spelling(f.name));
-  std::string offered;
+  Offered offered;
   std::size_t count = 0;
   for (const ShortEntry& entry : short_names(*entries)) {
     const bool reachable = entry.reach == Reach::own_name || entry.reach == Reach::alias;
     if (!reachable || entry.folder || !upper_cased(entry.host_name).starts_with(start)) continue;
     if (matches_ignoring_case(entry.host_name, host_spelling(entry.short_name))) continue;
     if (count++ == most_names_offered) break;
-    offered += offered.empty() ? "" : ", ";
-    offered += inert_text(entry.host_name) + " is " + typed(entry.short_name);
+    offered.names += offered.names.empty() ? "" : ", ";
+    offered.names += inert_text(entry.host_name) + " is " + typed(entry.short_name);
+    offered.fills_field = offered.fills_field || entry.short_name.size() >= name_width;
   }
   return offered;
 }
 
+// What to type: the name, and where it fills the Source File field, that the
+// Enter after it would end the Output File field empty.
+std::string type_that(const Facts& f, const Offered& offered) {
+  std::string said = offered.names + ": type that name";
+  if (offered.fills_field && !f.output) {
+    said += " and the output name right after it, with no Enter: a name of " +
+            std::to_string(name_width) + " characters ends its field by itself";
+  }
+  return said;
+}
+
 std::string names_to_type(const Facts& f) {
-  const std::string offered = names_offered(f);
-  return offered.empty() ? offered : line(offered + ": type that name");
+  const Offered offered = names_offered(f);
+  return offered.names.empty() ? std::string() : line(type_that(f, offered));
 }
 
 std::string full_or_opened(const Facts& f) {
@@ -108,62 +126,126 @@ std::string not_found(const Facts& f) {
     looked +=
         " (the field takes " + std::to_string(name_width) + " characters: " + typed(f.name) + ")";
   }
-  const std::string offered = names_offered(f);
+  const Offered offered = names_offered(f);
   constexpr std::string_view listing = "tavrel --names lists the names to type";
-  if (offered.empty()) return line(looked + "; " + std::string(listing));
-  return line(looked) + line(offered + ": type that name (" + std::string(listing) + ")");
+  if (offered.names.empty()) return line(looked + "; " + std::string(listing));
+  return line(looked) + line(type_that(f, offered) + " (" + std::string(listing) + ")");
 }
 
-// The first refused byte, else the rule of the shape that was broken.
-std::string broken_rule(const std::string& text) {
-  const bool drive_typed = text.size() >= 2 && text[1] == ':';
-  for (std::size_t at = drive_typed ? 2 : 0; at < text.size(); ++at) {
-    if (text[at] == '\\' || text[at] == '/' || !forbidden_in_name(text[at])) continue;
-    return "the character " + typed(text.substr(at, 1)) +
-           " is in no name (nor are \"+,:;<=>[]|*? and control characters)";
-  }
-  int depth = 0;
-  // A separator in front makes any text a path: an empty piece names nothing.
-  std::string path(1, '\\');
-  path.append(text, drive_typed ? 2 : 0);
-  for (const PathPart& part : path_parts(path)) {
-    const std::string_view component = part.text;
-    if (component == "..") {
-      if (--depth < 0) return ".. goes above the root of the drive";
-    } else if (!component.empty() && component != ".") {
-      if (component.front() == '.') return typed(component) + " begins with a dot";
-      if (std::count(component.begin(), component.end(), '.') > 1) {
-        return typed(component) + " has a second dot: a name is 8 characters, a dot and 3";
-      }
-      ++depth;
-    }
-  }
-  return "the full name is longer than " + std::to_string(longest_full_name) + " characters";
+// The verdict of the name rules on a text, as the open gave it.
+NameVerdict verdict_of(const std::string& text, const DriveLook& drive) {
+  NameVerdict verdict;
+  const RunEnd end = run_to_end([&] {
+    verdict = name_verdict(text, drive.current());
+    end_program();
+  });
+  if (end.fault || end.ending.reason != Ending::Reason::normal_end) return {};
+  return verdict;
 }
 
+// The rule a field's text broke, in words, with the piece of it at fault.
+std::string broken_rule(const NameRefusal& refused, std::string_view text) {
+  const std::string piece = typed(text.substr(std::min(refused.at, text.size()), refused.length));
+  switch (refused.rule) {
+    case NameRule::refused_byte:
+      return "the character " + piece +
+             " is in no name (nor are \"+,:;<=>[]|*? and control characters)";
+    case NameRule::above_root: return ".. goes above the root of the drive";
+    case NameRule::leading_dot: return piece + " begins with a dot";
+    case NameRule::second_dot:
+      return piece + " has a second dot: a name is 8 characters, a dot and 3";
+    case NameRule::dot_after_ninth:
+      return piece +
+             " has a second dot: a name is 8 characters, a dot and 3, and a ninth character "
+             "before the dot opens the extension with a dot of its own";
+    case NameRule::too_long:
+      return "the full name is longer than " + std::to_string(longest_full_name) + " characters";
+    case NameRule::device_name:
+    case NameRule::host_folder: break;
+  }
+  return {};
+}
+
+// The field at fault is the Path when the path alone is refused; the rule is
+// the one the open's own verdict gives.
 std::string bad_name(const Facts& f) {
-  const bool in_name = full_of(composed(f.run.path_text, "."), f.drive).has_value();
+  const NameVerdict path = verdict_of(composed(f.run.path_text, "."), f.drive);
+  const bool in_name = !path.refused;
+  const NameVerdict verdict = in_name ? verdict_of(f.opened, f.drive) : path;
+  if (!verdict.refused || error_number_of(verdict.refused->rule) != bad_file_name) return {};
+  NameRefusal refused = *verdict.refused;
+  // Counted from the start of the name in "path\name".
+  if (in_name) refused.at -= std::min(refused.at, f.run.path_text.size() + 1);
   const std::string& at_fault = in_name ? f.name : f.run.path_text;
   const std::string_view field = in_name ? field_title(f.output) : "Path";
   std::string said =
-      line(std::string(field) + " " + typed(at_fault) + ": " + broken_rule(at_fault));
+      line(std::string(field) + " " + typed(at_fault) + ": " + broken_rule(refused, at_fault));
   return said + (in_name ? names_to_type(f) : std::string());
 }
 
-// The first folder on the way that is not there.
+// A host text with its places filled in.
+std::string filled(std::string_view text,
+                   const std::vector<std::pair<std::string_view, std::string>>& places) {
+  std::string said(text);
+  for (const auto& [place, value] : places) {
+    for (std::size_t at = said.find(place); at != std::string::npos;
+         at = said.find(place, at + value.size())) {
+      said.replace(at, place.size(), value);
+    }
+  }
+  return said;
+}
+
+// A Path that filled its field may have been cut there: from the last folder
+// on the way that is there, the rest of it fits.
+std::string path_field_full(const Facts& f, const std::string& there) {
+  if (f.run.path_text.size() < path_width) return {};
+  const std::string width = std::to_string(path_width);
+  const auto host = f.drive.host_path ? f.drive.host_path(there) : std::nullopt;
+  if (there.size() <= 3 || !host || host->empty() || f.texts.start_further_down.empty()) {
+    return line("the Path field holds " + width +
+                " characters, so the path typed may have been cut there");
+  }
+  return line(
+      filled(f.texts.start_further_down,
+             {{"{width}", width}, {"{folder}", inert_text(*host)}, {"{full}", typed(there)}}));
+}
+
+// Drive C: is the only drive where the host has no drives of its own: a Path
+// on another, or one of the host's own paths, is said to be outside it.
+std::string outside_drive_c(const Facts& f, const std::optional<std::string>& full) {
+  const std::string& path = f.run.path_text;
+  // A host path cut by its field is no folder to start in.
+  const bool host_path = !path.empty() && (path.front() == '/' || path.front() == '~');
+  const bool whole = path.size() < path_width;
+  const bool other_drive = full && !full->empty() && full->front() != current_drive;
+  const std::string_view text = other_drive || (host_path && !whole) ? f.texts.another_drive
+                                : host_path                          ? f.texts.host_path
+                                                                     : std::string_view{};
+  if (text.empty()) return {};
+  return line(filled(text, {{"{path}", typed(path)}}));
+}
+
+// The first folder on the way that is not there, and how to reach it.
 std::string missing_folder(const Facts& f) {
   const auto full = full_of(f.opened, f.drive);
+  const std::string outside = outside_drive_c(f, full);
   if (full && f.drive.probe) {
+    std::size_t there = 2;
     for (std::size_t at = full->find('\\', 3); at != std::string::npos;
          at = full->find('\\', at + 1)) {
       const std::string folder = full->substr(0, at);
       if (f.drive.probe(folder) == file_not_found) {
-        return line("the folder " + typed(folder) +
-                    " is not there (Path: " + typed(f.run.path_text) + ")");
+        const std::string said = line("the folder " + typed(folder) +
+                                      " is not there (Path: " + typed(f.run.path_text) + ")");
+        if (!outside.empty()) return said + outside;
+        return said + path_field_full(f, full->substr(0, std::max<std::size_t>(there, 3)));
       }
+      there = at;
     }
   }
-  return line("a folder on the way to " + typed(full.value_or(f.opened)) + " is not there");
+  return line("a folder on the way to " + typed(full.value_or(f.opened)) + " is not there") +
+         outside;
 }
 
 std::string unavailable(const Facts& f) {
@@ -241,13 +323,18 @@ bool is_output_step(Step step) { return step == Step::output_open || step == Ste
 
 }  // namespace
 
-std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive) {
+std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive,
+                     const HostTexts& texts) {
+  if (ending.reason == Ending::Reason::keys_ran_out && run.step == Step::path_field) {
+    return line("keys come on standard input, each character a key and CR for Enter: " +
+                std::string(texts.piped_keys));
+  }
   if (ending.reason != Ending::Reason::failure) return {};
   for (const Hint& hint : hints) {
     if (hint.number != ending.number || hint.step != run.step) continue;
     const bool output = is_output_step(run.step);
     const std::string& name = output ? run.output_name : run.source_name;
-    return hint.say(Facts{run, drive, output, name, composed(run.path_text, name)});
+    return hint.say(Facts{run, drive, texts, output, name, composed(run.path_text, name)});
   }
   return {};
 }

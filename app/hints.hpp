@@ -16,6 +16,7 @@
 #include "runtime/ending.hpp"
 #include "runtime/error_numbers.hpp"
 #include "runtime/full_name.hpp"
+#include "runtime/host_texts.hpp"
 #include "runtime/keyboard.hpp"
 #include "runtime/short_names.hpp"
 
@@ -31,11 +32,16 @@ struct DriveLook {
   std::function<ErrorNumber(std::string_view full_name)> probe;
   // The length of the file with that full name; nothing when it cannot be had.
   std::function<std::optional<std::int64_t>(std::string_view full_name)> length;
+  // The host path, from the start folder, of the folder with that full name;
+  // nothing where it is not there.
+  std::function<std::optional<std::string>(std::string_view full_name)> host_path;
 };
 
-// The lines said after a report, each after "tavrel: "; empty where there is
-// nothing a user could mend.
-std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive);
+// The lines said after a report, or after keys that ran out before the first
+// field was done, each after "tavrel: "; empty where there is nothing a user
+// could mend. texts are the host's, for what holds there only.
+std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive,
+                     const HostTexts& texts);
 
 // How many piped keys were left unread, and the first few; and when the
 // output's field was filled to its end with more typing after it, which name

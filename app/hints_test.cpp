@@ -25,9 +25,16 @@ DriveLook drive_c() {
     }};
   };
   look.probe = [](std::string_view full) -> ErrorNumber {
-    const std::map<std::string_view, ErrorNumber> there{{"C:\\SAMPLES", device_unavailable}};
+    // Only C: has folders; C:\SAMPLES\CSVTEST is there too.
+    if (full.front() != 'C') return path_not_found;
+    const std::map<std::string_view, ErrorNumber> there{
+        {"C:\\SAMPLES", device_unavailable}, {"C:\\SAMPLES\\CSVTEST", device_unavailable}};
     const auto it = there.find(full);
     return it == there.end() ? ErrorNumber{file_not_found} : it->second;
+  };
+  look.host_path = [](std::string_view full) -> std::optional<std::string> {
+    if (full == "C:\\SAMPLES\\CSVTEST") return "samples/csv\x1btest";
+    return std::nullopt;
   };
   look.length = [](std::string_view full) -> std::optional<std::int64_t> {
     if (full == "C:\\OUT.TXT") return 4096;
@@ -41,6 +48,8 @@ struct HintCase {
   ErrorNumber number;
   RunRecord run;
   std::string said;
+  std::string current_folder = {};  // drive C:'s, where a host keeps one
+  bool windows = false;             // said with Windows' texts
 };
 
 const HintCase hint_cases[] = {
@@ -48,14 +57,16 @@ const HintCase hint_cases[] = {
      file_not_found,
      {Step::source_open, "C:\\", "country-code", ""},
      "tavrel: C:\\COUNTRY-.COD is not in C:\\ (the field takes 12 characters: country-code)\n"
-     "tavrel: country-codes.csv is CO54AE~1.CSV: type that name (tavrel --names lists the names "
-     "to type)\n"},
+     "tavrel: country-codes.csv is CO54AE~1.CSV: type that name and the output name right after "
+     "it, with no Enter: a name of 12 characters ends its field by itself (tavrel --names lists "
+     "the names to type)\n"},
     {"the start of a host name",
      file_not_found,
      {Step::source_open, "C:\\", "country", ""},
      "tavrel: C:\\COUNTRY is not in C:\\\n"
      "tavrel: country-codes.csv is CO54AE~1.CSV, country-names.csv is CO9F1F~1.CSV: type that "
-     "name (tavrel --names lists the names to type)\n"},
+     "name and the output name right after it, with no Enter: a name of 12 characters ends its "
+     "field by itself (tavrel --names lists the names to type)\n"},
     {"no name begins so, in another folder",
      file_not_found,
      {Step::source_open, "C:\\SAMPLES", "none.csv", ""},
@@ -85,10 +96,77 @@ const HintCase hint_cases[] = {
      bad_file_name,
      {Step::source_open, "C:\\..", "x.csv", ""},
      "tavrel: Path C:\\..: .. goes above the root of the drive\n"},
+    {"a dot after the ninth character",
+     bad_file_name,
+     {Step::output_open, "C:\\", "data.csv", "converted.tx"},
+     "tavrel: Output File converted.tx: converted.tx has a second dot: a name is 8 characters, a "
+     "dot and 3, and a ninth character before the dot opens the extension with a dot of its "
+     "own\n"},
+    {"a dot after the ninth character in the path",
+     bad_file_name,
+     {Step::source_open, "C:\\ABCDEFGHI.TX", "x.csv", ""},
+     "tavrel: Path C:\\ABCDEFGHI.TX: ABCDEFGHI.TX has a second dot: a name is 8 characters, a dot "
+     "and 3, and a ninth character before the dot opens the extension with a dot of its own\n"},
+    {"a leading dot in the name",
+     bad_file_name,
+     {Step::source_open, "C:\\", ".profile", ""},
+     "tavrel: Source File .profile: .profile begins with a dot\n"},
+    {"above the root from the name",
+     bad_file_name,
+     {Step::output_open, "C:\\", "data.csv", "..\\.."},
+     "tavrel: Output File ..\\..: .. goes above the root of the drive\n"},
+    {"a refused drive letter",
+     bad_file_name,
+     {Step::source_open, "*:\\", "x.csv", ""},
+     "tavrel: Path *:\\: the character * is in no name (nor are \"+,:;<=>[]|*? and control "
+     "characters)\n"},
+    {"a full name past 129 characters",
+     bad_file_name,
+     {Step::source_open, ".", "longname.csv", ""},
+     "tavrel: Source File longname.csv: the full name is longer than 129 characters\n",
+     "\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH"
+     "\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH"},
     {"the missing folder",
      path_not_found,
      {Step::output_open, "C:\\SAMPLES\\OLD\\2024", "x.csv", "out.txt"},
      "tavrel: the folder C:\\SAMPLES\\OLD is not there (Path: C:\\SAMPLES\\OLD\\2024)\n"},
+    {"a Path cut by its field",
+     path_not_found,
+     {Step::source_open, "C:\\SAMPLES\\CSVTEST\\FIX", "TURES", ""},
+     "tavrel: the folder C:\\SAMPLES\\CSVTEST\\FIX is not there (Path: C:\\SAMPLES\\CSVTEST\\FIX)\n"
+     "tavrel: the Path field holds 22 characters: start tavrel in the folder samples/csv\\x1btest, "
+     "which is C:\\SAMPLES\\CSVTEST, and type the rest of the path after C:\\\n"},
+    {"a Path cut by its field, on Windows",
+     path_not_found,
+     {Step::source_open, "C:\\SAMPLES\\CSVTEST\\FIX", "TURES", ""},
+     "tavrel: the folder C:\\SAMPLES\\CSVTEST\\FIX is not there (Path: C:\\SAMPLES\\CSVTEST\\FIX)\n"
+     "tavrel: the Path field holds 22 characters: start tavrel.exe in C:\\SAMPLES\\CSVTEST, and "
+     "type the Path from there: a dot, then the rest of the path\n",
+     {},
+     true},
+    {"a Path cut by its field, its first folder not there",
+     path_not_found,
+     {Step::output_open, "C:\\ABCDEFGH\\ABCDEFGH\\A", "x.csv", "out.txt"},
+     "tavrel: the folder C:\\ABCDEFGH is not there (Path: C:\\ABCDEFGH\\ABCDEFGH\\A)\n"
+     "tavrel: the Path field holds 22 characters, so the path typed may have been cut there\n"},
+    {"another drive",
+     path_not_found,
+     {Step::source_open, "D:\\DATA", "x.csv", ""},
+     "tavrel: a folder on the way to D:\\DATA\\X.CSV is not there\n"
+     "tavrel: drive C: is the only drive, the folder tavrel was started in: start tavrel in the "
+     "folder that holds the file and keep Path C:\\\n"},
+    {"another drive, on Windows, is a drive",
+     path_not_found,
+     {Step::source_open, "D:\\DATA", "x.csv", ""},
+     "tavrel: a folder on the way to D:\\DATA\\X.CSV is not there\n",
+     {},
+     true},
+    {"a host path",
+     path_not_found,
+     {Step::output_open, "/home/ann/data", "x.csv", "out.txt"},
+     "tavrel: the folder C:/HOME/ANN/DATA is not there (Path: /home/ann/data)\n"
+     "tavrel: drive C: is the only drive, the folder tavrel was started in, so /home/ann/data was "
+     "looked for in it: start tavrel in /home/ann/data and keep Path C:\\\n"},
     {"an output left empty after a full source name",
      device_unavailable,
      {Step::output_open, "C:\\", "customer.csv", ""},
@@ -135,7 +213,11 @@ class Hints : public ::testing::TestWithParam<HintCase> {};
 TEST_P(Hints, SayWhatWasLookedForAndWhatToType) {
   const HintCase& c = GetParam();
   const Ending ending{Ending::Reason::failure, c.number, {}, 0};
-  EXPECT_EQ(hint_for(ending, c.run, drive_c()), c.said);
+  DriveLook drive = drive_c();
+  if (!c.current_folder.empty()) {
+    drive.current = [&c] { return CurrentFolders{'C', [&c](char) { return c.current_folder; }}; };
+  }
+  EXPECT_EQ(hint_for(ending, c.run, drive, c.windows ? windows_texts() : posix_texts()), c.said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Hints, ::testing::ValuesIn(hint_cases), [](const auto& info) {
@@ -148,8 +230,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, Hints, ::testing::ValuesIn(hint_cases), [](const
 
 TEST(Hints, OnlyAFailureHasOne) {
   const RunRecord run{Step::source_open, "C:\\", "", ""};
-  EXPECT_EQ(hint_for(Ending{Ending::Reason::normal_end, 0, {}, 0}, run, drive_c()), "");
-  EXPECT_EQ(hint_for(Ending{Ending::Reason::keys_ran_out, 0, {}, 0}, run, drive_c()), "");
+  EXPECT_EQ(hint_for(Ending{Ending::Reason::normal_end, 0, {}, 0}, run, drive_c(), posix_texts()),
+            "");
+  EXPECT_EQ(hint_for(Ending{Ending::Reason::keys_ran_out, 0, {}, 0}, run, drive_c(), posix_texts()),
+            "");
+}
+
+// Keys that ran out before the Path field was done: no keys were given at
+// all, most likely, so the line says how they are.
+TEST(Hints, KeysThatRanOutAtTheFirstFieldSayHowKeysAreGiven) {
+  const Ending ran_out{Ending::Reason::keys_ran_out, 0, {}, 0};
+  const RunRecord at_path{Step::path_field, "C:\\", "", ""};
+  EXPECT_EQ(hint_for(ran_out, at_path, drive_c(), posix_texts()),
+            "tavrel: keys come on standard input, each character a key and CR for Enter: printf "
+            "'\\rdata.csv\\rout.txt\\r' | tavrel\n");
+  EXPECT_EQ(hint_for(ran_out, at_path, drive_c(), windows_texts()),
+            "tavrel: keys come on standard input, each character a key and CR for Enter: type "
+            "keys.txt | tavrel.exe\n");
+  const RunRecord at_output{Step::output_field, "C:\\", "data.csv", ""};
+  EXPECT_EQ(hint_for(ran_out, at_output, drive_c(), posix_texts()), "");
 }
 
 TEST(UnreadKeysNote, CountsShowsTheFirstFewAndNamesACutOutput) {

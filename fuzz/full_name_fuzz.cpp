@@ -195,6 +195,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_shape({name, got.full});
     check_read_again({name, got.full});
   }
+  // The verdict the hints read is the open's own, and points into the name.
+  const tavrel::NameVerdict verdict = tavrel::name_verdict(name);
+  if (verdict.refused) {
+    const tavrel::NameRefusal& r = *verdict.refused;
+    if (r.at > name.size() || r.length > name.size() - r.at)
+      broken("a refusal points into the name", {{"name", name}});
+    if (got.refused != tavrel::error_number_of(r.rule))
+      broken("the verdict's number is the one the open raises", {{"name", name}});
+  }
   const Outcome expected = by_the_rules(name);
   if (got != expected)
     broken("the outcome is the one the rules give",

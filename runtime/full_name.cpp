@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "runtime/ending.hpp"
@@ -36,45 +38,33 @@ bool names_device(std::string_view name) {
   return std::find(device_names.begin(), device_names.end(), first) != device_names.end();
 }
 
-char checked(char c) {
-  if (forbidden_in_name(c)) raise_error(bad_file_name);
-  return upper(c);
-}
-
-// The components of text that starts with a separator, each byte checked and
-// upper-cased on the way.
-std::vector<Component> components_of(std::string_view path) {
-  std::vector<Component> parts;
-  for (const PathPart& part : path_parts(path)) {
-    Component component{part.separator, {}};
-    for (char c : part.text) component.text += checked(c);
-    parts.push_back(std::move(component));
-  }
-  return parts;
+NameVerdict refusal(NameRule rule, std::size_t at = 0, std::size_t length = 0) {
+  return {{}, NameRefusal{rule, at, length}};
 }
 
 // Eight characters of base, then the extension. A ninth base character gets a
 // dot in front of it, so that it opens the extension; a dot typed after that is
 // a second dot. Extension characters past the third are dropped.
-std::string eight_plus_three(std::string_view text) {
+std::variant<std::string, NameRule> eight_plus_three(std::string_view text) {
   std::string shaped;
   std::size_t base = 0;
   std::size_t extension = 0;
   bool in_extension = false;
+  bool dot_typed = false;
   for (char c : text) {
     if (c == '.') {
-      if (in_extension) raise_error(bad_file_name);
-      in_extension = true;
+      if (in_extension) return dot_typed ? NameRule::second_dot : NameRule::dot_after_ninth;
+      in_extension = dot_typed = true;
       shaped += c;
     } else if (!in_extension && base < base_length) {
-      shaped += c;
+      shaped += upper(c);
       ++base;
     } else {
       if (!in_extension) {
         shaped += '.';
         in_extension = true;
       }
-      if (extension < extension_length) shaped += c;
+      if (extension < extension_length) shaped += upper(c);
       ++extension;
     }
   }
@@ -84,33 +74,53 @@ std::string eight_plus_three(std::string_view text) {
 // A component of the host's current folder is taken as it is, so it must
 // already be one that a typed name could give; a folder the program cannot
 // name is not found.
-Component from_host(std::string_view text) {
-  std::string component = upper_cased(std::string(text));
-  if (!is_eight_plus_three(component)) raise_error(path_not_found);
-  return {'\\', std::move(component)};
-}
-
-std::vector<Component> current_folder(const CurrentFolders& current, char drive) {
+std::optional<std::vector<Component>> current_folder(const CurrentFolders& current, char drive) {
   std::vector<Component> kept;
   if (!current.folder_of) return kept;
   const std::string folder = current.folder_of(drive);
-  for (const PathPart& part : path_parts(folder)) kept.push_back(from_host(part.text));
+  for (const PathPart& part : path_parts(folder)) {
+    std::string component = upper_cased(std::string(part.text));
+    if (!is_eight_plus_three(component)) return std::nullopt;
+    kept.push_back({'\\', std::move(component)});
+  }
   return kept;
 }
 
-void add_component(std::vector<Component>& kept, Component& part) {
-  if (part.text == ".") return;
-  if (part.text == "..") {
-    if (kept.empty()) raise_error(bad_file_name);
+// The name after its drive, as pieces that each know where they stand in the
+// name as given.
+struct Piece {
+  PathPart part;
+  std::size_t at;
+};
+
+std::optional<NameRefusal> add_component(std::vector<Component>& kept, const Piece& piece) {
+  const std::string_view text = piece.part.text;
+  const NameRefusal here{NameRule::above_root, piece.at, text.size()};
+  if (text == ".") return std::nullopt;
+  if (text == "..") {
+    if (kept.empty()) return here;
     kept.pop_back();
-    return;
+    return std::nullopt;
   }
-  if (!part.text.empty() && part.text.front() == '.') raise_error(bad_file_name);
-  part.text = eight_plus_three(part.text);
-  kept.push_back(std::move(part));
+  if (!text.empty() && text.front() == '.')
+    return NameRefusal{NameRule::leading_dot, here.at, here.length};
+  auto shaped = eight_plus_three(text);
+  if (const NameRule* broken = std::get_if<NameRule>(&shaped)) {
+    return NameRefusal{*broken, here.at, here.length};
+  }
+  kept.push_back({piece.part.separator, std::move(std::get<std::string>(shaped))});
+  return std::nullopt;
 }
 
 }  // namespace
+
+ErrorNumber error_number_of(NameRule rule) {
+  switch (rule) {
+    case NameRule::device_name: return device_unavailable;
+    case NameRule::host_folder: return path_not_found;
+    default: return bad_file_name;
+  }
+}
 
 std::string upper_cased(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), upper);
@@ -142,34 +152,54 @@ std::vector<PathPart> path_parts(std::string_view path) {
   return parts;
 }
 
-std::string full_name(std::string_view name, const CurrentFolders& current) {
-  if (names_device(name)) raise_error(device_unavailable);
+NameVerdict name_verdict(std::string_view name, const CurrentFolders& current) {
+  if (names_device(name)) return refusal(NameRule::device_name, 0, name.size());
 
   const bool drive_typed = name.size() >= 2 && name[1] == ':';
-  const char drive = drive_typed ? checked(name[0]) : current.drive;
-  std::string result{drive, ':'};
-  if (drive_typed) name.remove_prefix(2);
+  if (drive_typed && forbidden_in_name(name[0])) return refusal(NameRule::refused_byte, 0, 1);
+  const char drive = drive_typed ? upper(name[0]) : current.drive;
+  const std::size_t rest_at = drive_typed ? 2 : 0;
+  const std::string_view rest = name.substr(rest_at);
 
   // Where no folder from the root was typed, the current folder goes in front,
   // and a separator after it.
+  const bool from_root = !rest.empty() && is_separator(rest.front());
   std::vector<Component> kept;
-  std::string path;
-  if (name.empty() || !is_separator(name.front())) {
-    kept = current_folder(current, drive);
-    path += '\\';
+  if (!from_root) {
+    auto folder = current_folder(current, drive);
+    if (!folder) return refusal(NameRule::host_folder);
+    kept = std::move(*folder);
   }
-  path.append(name);
-  auto parts = components_of(path);
-  const char root_separator = parts.front().separator;
-  for (auto& part : parts) add_component(kept, part);
+  const auto refused = std::find_if(rest.begin(), rest.end(), forbidden_in_name);
+  if (refused != rest.end()) {
+    return refusal(NameRule::refused_byte,
+                   rest_at + static_cast<std::size_t>(refused - rest.begin()), 1);
+  }
+
+  const std::size_t inserted = from_root ? 0 : 1;
+  std::string path(inserted, '\\');
+  path.append(rest);
+  const std::vector<PathPart> parts = path_parts(path);
+  for (const PathPart& part : parts) {
+    const auto at = static_cast<std::size_t>(part.text.data() - path.data()) - inserted + rest_at;
+    if (auto broken = add_component(kept, {part, at})) return {{}, broken};
+  }
+
+  std::string result{drive, ':'};
   // "." and ".." can take every component away; the root's separator stays.
-  if (kept.empty()) result += root_separator;
+  if (kept.empty()) result += parts.front().separator;
   for (const auto& part : kept) {
     result += part.separator;
     result += part.text;
   }
-  if (result.size() > longest_full_name) raise_error(bad_file_name);
-  return result;
+  if (result.size() > longest_full_name) return refusal(NameRule::too_long, 0, name.size());
+  return {std::move(result), std::nullopt};
+}
+
+std::string full_name(std::string_view name, const CurrentFolders& current) {
+  NameVerdict verdict = name_verdict(name, current);
+  if (verdict.refused) raise_error(error_number_of(verdict.refused->rule));
+  return std::move(verdict.full);
 }
 
 }  // namespace tavrel

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/error_numbers.hpp"
 
 namespace tavrel {
 
@@ -52,7 +55,37 @@ struct CurrentFolders {
   std::function<std::string(char drive)> folder_of;
 };
 
-// Builds the full name from left to right, and fails there as soon as it can:
+// Why the name rules refuse a name. The open raises the rule's number and the
+// hints say the rule, both from the one verdict below, so the two agree.
+enum class NameRule {
+  device_name,      // "LPT1:" and its kind                               -> 68
+  host_folder,      // a current folder no typed name could give          -> 76
+  refused_byte,     // below 32, "+,:;<=>[]| or the double quote, * or ?  -> 64
+  above_root,       // ".." with no component left before it              -> 64
+  leading_dot,      // a component that begins with a dot                 -> 64
+  second_dot,       // a second dot typed in one component                -> 64
+  dot_after_ninth,  // a dot typed after a ninth base character, which
+                    // opened the extension with a dot of its own         -> 64
+  too_long,         // a full name over 129 characters                    -> 64
+};
+ErrorNumber error_number_of(NameRule rule);
+
+// The rule a name broke, and where: the byte at fault, or the component as it
+// was given; the whole name for a device name or the length; nothing (0, 0)
+// for the host's current folder, which was not given.
+struct NameRefusal {
+  NameRule rule;
+  std::size_t at = 0;
+  std::size_t length = 0;
+  bool operator==(const NameRefusal&) const = default;
+};
+
+struct NameVerdict {
+  std::string full;  // the full name, where the rules take the name
+  std::optional<NameRefusal> refused;
+};
+
+// Builds the full name from left to right, and stops there as soon as it can:
 //   1. a device name ("LPT1:" and its kind, any case)           -> 68
 //   2. the drive letter, then the current folder where none was typed; each of
 //      its components must already be in the form below (else     -> 76)
@@ -64,6 +97,9 @@ struct CurrentFolders {
 //   4. the length of the finished full name (over 129                   -> 64)
 // So a forbidden byte fails even in extension characters that would be dropped,
 // and a name that only grows past 129 before a ".." takes it back is accepted.
+NameVerdict name_verdict(std::string_view name, const CurrentFolders& current = {});
+
+// The full name of the verdict, or its refusal raised with the rule's number.
 std::string full_name(std::string_view name, const CurrentFolders& current = {});
 
 }  // namespace tavrel

@@ -200,6 +200,40 @@ TEST(FullName, EightPlusThreeComponents) {
   for (const auto& c : cases) EXPECT_EQ(is_eight_plus_three(c.component), c.shaped) << c.component;
 }
 
+// Why a name is refused, and where in it: the verdict the open raises its
+// number from, and the hints say the rule from.
+TEST(FullName, VerdictNamesTheRuleAndThePieceAtFault) {
+  const std::string long_name = "C:\\" + repeated("ABCDEFGH\\", 14) + "X";
+  const struct {
+    std::string name;
+    NameRule rule;
+    std::string piece;
+  } cases[] = {
+      {"LPT1:x", NameRule::device_name, "LPT1:x"},
+      {"C:\\a+b.csv", NameRule::refused_byte, "+"},
+      {"*:\\x", NameRule::refused_byte, "*"},
+      {"C:\\..\\x", NameRule::above_root, ".."},
+      {"C:\\A\\..\\..", NameRule::above_root, ".."},
+      {"C:\\.git\\x", NameRule::leading_dot, ".git"},
+      {"C:\\a.b.csv", NameRule::second_dot, "a.b.csv"},
+      {"C:\\converted.tx", NameRule::dot_after_ninth, "converted.tx"},
+      {"C:\\dir\\ABCDEFGHI.TX\\x", NameRule::dot_after_ninth, "ABCDEFGHI.TX"},
+      {"x/longfilename.txt", NameRule::dot_after_ninth, "longfilename.txt"},
+      {long_name, NameRule::too_long, long_name},
+  };
+  for (const auto& c : cases) {
+    const NameVerdict verdict = name_verdict(c.name);
+    ASSERT_TRUE(verdict.refused) << c.name;
+    EXPECT_EQ(verdict.refused->rule, c.rule) << c.name;
+    EXPECT_EQ(c.name.substr(verdict.refused->at, verdict.refused->length), c.piece) << c.name;
+    EXPECT_EQ(outcome(c.name), "error " + std::to_string(error_number_of(c.rule))) << c.name;
+  }
+  const CurrentFolders host{'C', [](char) { return std::string("\\Program Files"); }};
+  EXPECT_EQ(name_verdict("X", host).refused, (NameRefusal{NameRule::host_folder, 0, 0}));
+  EXPECT_EQ(name_verdict("C:\\DATA.CSV").full, "C:\\DATA.CSV");
+  EXPECT_FALSE(name_verdict("C:\\DATA.CSV").refused);
+}
+
 TEST(FullName, EveryForbiddenByteFailsAndNoOther) {
   const std::string forbidden = "\"+,:;<=>[]|*?";
   for (int byte = 1; byte < 256; ++byte) {

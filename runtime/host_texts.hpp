@@ -14,6 +14,18 @@ struct HostTexts {
   std::string_view help_switch;
   // Said at the end where the console closes with the program.
   std::string_view close_prompt;
+  // Hint texts that hold on this host only. Each may hold {width} (the Path
+  // field's), {folder} (a folder as the host spells it, from where the program
+  // was started), {full} (that folder's full name) and {path} (the Path typed),
+  // which the hint fills in; an empty one is not said.
+  // A Path that did not fit its field, given from a folder further down.
+  std::string_view start_further_down;
+  // A Path on a drive other than C:, and a Path that is a host path, where
+  // drive C: is the only drive.
+  std::string_view another_drive;
+  std::string_view host_path;
+  // How keys are given to a run without a terminal, as a command line.
+  std::string_view piped_keys;
 };
 
 const HostTexts& posix_texts();

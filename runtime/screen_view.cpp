@@ -38,9 +38,8 @@ ScreenView view_of(const Console& con, ScreenSize size, std::string_view notice)
   return view;
 }
 
-CursorLook CursorShapeRule::look(CursorShape shape) {
-  if (!first_) first_ = shape;
-  if (!model_shown_ && shape == *first_) return CursorLook::terminal_own;
+CursorLook CursorShapeRule::look(CursorShape shape, bool visible) {
+  if (!model_shown_ && !visible) return CursorLook::terminal_own;
   return look_of(shape);
 }
 

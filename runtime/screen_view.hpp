@@ -45,17 +45,17 @@ struct ScreenView {
 
 ScreenView view_of(const Console& con, ScreenSize size, std::string_view notice);
 
-// The user's cursor shape stays until the model's first differs from the one
-// it started with; from then on the model's shape is shown.
+// The user's cursor shape stays while the model's cursor has never been
+// visible; once it is, the model's shape is shown (overwrite's underline from
+// the first field on), so that every Ins shows a change.
 class CursorShapeRule {
  public:
   // The look to show now: terminal_own while the user's shape stays.
-  CursorLook look(CursorShape shape);
+  CursorLook look(CursorShape shape, bool visible);
   // The model's look is on the screen: it is followed from now on.
   void shown() { model_shown_ = true; }
 
  private:
-  std::optional<CursorShape> first_;
   bool model_shown_ = false;
 };
 

@@ -95,6 +95,7 @@ constexpr CursorShape insert{0, 7};     // a block
 
 struct ShapeStep {
   CursorShape shape;
+  bool visible;          // the model's cursor
   bool screen_shows_it;  // the backend put the look on the screen
   CursorLook expected;
 };
@@ -105,27 +106,30 @@ struct ShapeCase {
 };
 
 const ShapeCase shape_cases[] = {
-    {"TheFirstShapeLeavesTheUsers",
-     {{overwrite, true, CursorLook::terminal_own}, {overwrite, true, CursorLook::terminal_own}}},
+    {"AHiddenCursorLeavesTheUsers",
+     {{overwrite, false, true, CursorLook::terminal_own},
+      {insert, false, true, CursorLook::terminal_own}}},
+    {"TheFirstShownIsTheModelsShape",
+     {{overwrite, false, true, CursorLook::terminal_own},
+      {overwrite, true, true, CursorLook::underline}}},
     {"AChangeIsShownAndFollowedBack",
-     {{overwrite, true, CursorLook::terminal_own},
-      {insert, true, CursorLook::block},
-      {overwrite, true, CursorLook::underline}}},
-    {"TheFirstIsWhateverTheModelStartsWith",
-     {{insert, true, CursorLook::terminal_own}, {overwrite, true, CursorLook::underline}}},
-    {"AChangeNotShownLeavesTheUsersForTheFirst",
-     {{overwrite, true, CursorLook::terminal_own},
-      {insert, false, CursorLook::block},
-      {overwrite, true, CursorLook::terminal_own}}},
+     {{overwrite, true, true, CursorLook::underline},
+      {insert, true, true, CursorLook::block},
+      {overwrite, true, true, CursorLook::underline}}},
+    {"OnceShownItIsFollowedWhileHidden",
+     {{overwrite, true, true, CursorLook::underline}, {insert, false, true, CursorLook::block}}},
+    {"ALookNotShownLeavesTheUsersWhileHidden",
+     {{overwrite, true, false, CursorLook::underline},
+      {insert, false, true, CursorLook::terminal_own}}},
 };
 
 class ShapeRule : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P(ShapeRule, KeepsTheUsersShapeUntilTheModelsFirstChanges) {
+TEST_P(ShapeRule, KeepsTheUsersShapeUntilTheCursorIsFirstShown) {
   CursorShapeRule rule;
   int step = 0;
   for (const ShapeStep& s : GetParam().steps) {
-    const CursorLook look = rule.look(s.shape);
+    const CursorLook look = rule.look(s.shape, s.visible);
     EXPECT_EQ(look, s.expected) << "step " << step++;
     if (look != CursorLook::terminal_own && s.screen_shows_it) rule.shown();
   }

@@ -39,4 +39,12 @@ std::string ControllingPty::written() const {
   return out;
 }
 
+void ControllingPty::type(std::string_view keys) const {
+  while (!keys.empty()) {
+    const ssize_t n = write(master_, keys.data(), keys.size());
+    if (n <= 0) return;
+    keys.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace tavrel::testing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tavrel::testing {
 
@@ -20,6 +21,8 @@ class ControllingPty {
   void take_in_child() const;
   // All the program has written to the terminal so far; the master never blocks.
   std::string written() const;
+  // Typed on the terminal, for a program that reads its keys there.
+  void type(std::string_view keys) const;
 
  private:
   int master_ = -1;

@@ -24,8 +24,10 @@ namespace {
 
 #define TAVREL_STRINGIFY(x) #x
 #define TAVREL_SONAME(major) "libncursesw.so." TAVREL_STRINGIFY(major)
-// The library of the ABI the headers describe.
+#define TAVREL_PACKAGE(major) "libncursesw" TAVREL_STRINGIFY(major)
+// The library of the ABI the headers describe, and the package that holds it.
 constexpr const char* library_name = TAVREL_SONAME(NCURSES_VERSION_MAJOR);
+constexpr const char* package_name = TAVREL_PACKAGE(NCURSES_VERSION_MAJOR);
 
 // Every function of the table, by the name the library exports it under.
 // clang-format off
@@ -99,6 +101,8 @@ const CursesLibrary* curses_library() { return loaded().complete ? &loaded().lib
 std::string why_curses_missing() { return loaded().why_missing; }
 
 bool curses_out_of_memory() { return loaded().out_of_memory; }
+
+std::string curses_package() { return package_name; }
 
 const CursesLibrary& curses() {
   if (!loaded().complete) {

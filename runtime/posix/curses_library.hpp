@@ -73,6 +73,8 @@ const CursesLibrary* curses_library();
 // Whether the library failed to load for want of memory alone.
 bool curses_out_of_memory();
 std::string why_curses_missing();
+// The package that holds the library, as Debian and its kin name it.
+std::string curses_package();
 
 // The loaded library for the calls through it, which are only made once a
 // terminal has been set up with it: without one the program stops there.

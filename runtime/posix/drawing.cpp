@@ -89,7 +89,7 @@ void place_cursor(State& s, const ScreenView& view) {
 // Sent straight to the terminal after ncurses has flushed its own output: putp
 // would go through standard output, not this screen.
 void follow_shape(State& s, const Console& con) {
-  const CursorLook wanted = s.shape_rule.look(con.shape);
+  const CursorLook wanted = s.shape_rule.look(con.shape, con.visible);
   if (wanted == CursorLook::terminal_own) return;
   if (wanted == s.shown_look && !s.shape_unsure) return;
   const std::string& sequence = wanted == CursorLook::block ? s.shapes.block : s.shapes.underline;

@@ -144,6 +144,20 @@ void classify_link(const SystemCalls& calls, const Beneath& drive, FolderEntry& 
       S_ISDIR(info.st_mode);
 }
 
+// The host names of the first count folders on the way, each followed by a slash. Each is
+// reached from the root again, so that a link in it may lead anywhere beneath
+// the root, also up and into another folder.
+std::string host_folders(const Beneath& drive, const std::vector<std::string>& parts,
+                         std::size_t count) {
+  std::string path;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto host_name = drive.host_name_in(path, parts[i]);
+    if (!host_name) raise_error(path_not_found);
+    path += *host_name + '/';
+  }
+  return path;
+}
+
 }  // namespace
 
 HostFolder::HostFolder(const std::string& path, const SystemCalls& calls, LinkResolution links)
@@ -164,16 +178,18 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   const auto parts = components_of(full_name);
   if (parts.empty()) raise_error(device_unavailable);  // the root folder itself
 
-  // Each folder on the way is reached from the root again, so that a link in
-  // it may lead anywhere beneath the root, also up and into another folder.
   const Beneath drive{calls_, root_.get(), links()};
-  std::string path;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const auto host_name = drive.host_name_in(path, parts[i]);
-    if (!host_name) raise_error(path_not_found);
-    path += *host_name + '/';
-  }
+  const std::string path = host_folders(drive, parts, parts.size() - 1);
   return open_in(drive, path, parts.back(), mode);
+}
+
+std::string HostFolder::host_path(std::string_view full_name) const {
+  if (full_name.empty() || full_name.front() != current_drive) raise_error(path_not_found);
+  if (!root_) raise_error(start_folder_error(root_error_));
+  const auto parts = components_of(full_name);
+  std::string path = host_folders({calls_, root_.get(), links()}, parts, parts.size());
+  if (!path.empty()) path.pop_back();
+  return path;
 }
 
 std::vector<FolderEntry> HostFolder::entries() const {

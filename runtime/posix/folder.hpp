@@ -49,6 +49,9 @@ class HostFolder {
   // one that leads out is refused (75). Anything but a regular file is refused,
   // without ever blocking on it; every failure is raised.
   HostFile open(std::string_view full_name, FileMode mode) const;
+  // The host path, from the folder, of the folder a full name names, found
+  // as open finds the folders on the way; every failure is raised.
+  std::string host_path(std::string_view full_name) const;
   // The folder's own entries, for the list of the 8.3 names that reach them.
   std::vector<FolderEntry> entries() const;
   // The folder is the only drive, C:, and its root the current folder.

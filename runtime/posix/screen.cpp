@@ -21,6 +21,7 @@
 
 #include "runtime/ending.hpp"
 #include "runtime/error_numbers.hpp"
+#include "runtime/host_texts.hpp"
 #include "runtime/posix/crash_restore.hpp"
 #include "runtime/posix/curses_library.hpp"
 #include "runtime/posix/cursor_shapes.hpp"
@@ -150,8 +151,12 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(IfCannotDraw if_cannot_draw
   if (!curses_library()) {
     if (if_cannot_draw == IfCannotDraw::run_headless) return nullptr;
     if (curses_out_of_memory()) raise_error(startup_out_of_memory);
-    if (note)
-      *note = "tavrel: the terminal library cannot be loaded: " + why_curses_missing() + "\n";
+    if (note) {
+      *note = "tavrel: the terminal library cannot be loaded: " + why_curses_missing() +
+              "\ntavrel: install the package " + curses_package() +
+              " (ncursesw), or give the keys on standard input, which runs without it: " +
+              std::string(posix_texts().piped_keys) + "\n";
+    }
     raise_error(startup_initialization);
   }
 

@@ -238,17 +238,17 @@ const std::string linux_block = "\033[?6c";
 const std::string linux_underline = "\033[?2c";
 const std::string linux_reset = "\033[?0c";
 
-TEST(TerminalCursorShape, FollowsTheModelOnceItChangesAndIsPutBack) {
+TEST(TerminalCursorShape, FollowsTheModelOnceTheCursorShowsAndIsPutBack) {
   // clang-format off
   const ShapeCase cases[] = {
-      {"unchanged shape sends nothing", "xterm-256color", std::nullopt, {},
-       {decscusr_block, decscusr_underline, xterm_reset}},
+      {"the first shape is sent once the cursor shows", "xterm-256color", std::nullopt,
+       {decscusr_underline, xterm_reset}, {decscusr_block}},
       {"insert shape is a block", "xterm-256color", CursorShape{3, 7},
-       {decscusr_block, xterm_reset}, {decscusr_underline}},
+       {decscusr_underline, decscusr_block, xterm_reset}, {}},
       {"overwrite shape is an underline", "xterm-256color", CursorShape{6, 7},
        {decscusr_underline, xterm_reset}, {decscusr_block}},
-      {"Linux console insert", "linux", CursorShape{3, 7}, {linux_block, linux_reset},
-       {linux_underline, decscusr_block}},
+      {"Linux console insert", "linux", CursorShape{3, 7},
+       {linux_underline, linux_block, linux_reset}, {decscusr_block}},
       {"Linux console overwrite", "linux", CursorShape{6, 7}, {linux_underline, linux_reset},
        {linux_block, decscusr_underline}},
       {"no way to set it", "vt100", CursorShape{3, 7}, {},
@@ -256,7 +256,7 @@ TEST(TerminalCursorShape, FollowsTheModelOnceItChangesAndIsPutBack) {
       // The console's own cursor-visibility sequences reset its shape as well.
       {"Linux console shape outlasts hiding the cursor", "linux", CursorShape{3, 7},
        {linux_block, "\033[?25l\033[?1c", "\033[?25h\033[?0c", linux_block, linux_reset},
-       {linux_underline}, true},
+       {}, true},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -292,6 +292,25 @@ TEST(TerminalCursorShape, FollowsTheModelOnceItChangesAndIsPutBack) {
     for (const auto& s : c.never) {
       EXPECT_EQ(run.output.find(s), std::string::npos) << testing::PrintToString(s);
     }
+  }
+}
+
+// Until the cursor first shows, the terminal keeps its own shape, and nothing
+// needs putting back.
+TEST(TerminalCursorShape, AHiddenCursorSendsNoShape) {
+  const PtyRun run = run_on_pty({.term = "xterm-256color"}, [&] {
+    auto terminal = TerminalScreen::open();
+    if (!terminal) return 2;
+    Console con;
+    terminal->show(con);
+    set_cursor_shape(con, 3, 7);
+    terminal->show(con);
+    terminal->restore(con);
+    return 0;
+  });
+  ASSERT_EQ(run.exit_code, 0);
+  for (const auto& s : {decscusr_block, decscusr_underline, xterm_reset}) {
+    EXPECT_EQ(run.output.find(s), std::string::npos) << testing::PrintToString(s);
   }
 }
 

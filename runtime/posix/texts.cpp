@@ -35,6 +35,10 @@ field, and the field ends by itself: type the next name right after it, with
 no Enter between, or that Enter ends the next field empty:
     printf '\rCOUNTR~1.CSVout.txt\r' | tavrel
 
+After a failure, a line or two on standard error say what to mend and what
+to type instead. A Path longer than its field's 22 characters is typed from a
+folder further down, with tavrel started there.
+
 Exit codes: 0 after the thank-you line; the error number after a failure
 report (53 "File not found", 61 "Disk full", ...); 1 when the keys run out or
 the terminal cannot be set up; 128 + n when ended by signal n.
@@ -48,7 +52,18 @@ Any other argument is not read: the program runs as without it, and says so.
 Manual: man tavrel (doc/tavrel.1 in the sources).
 )";
 
-constexpr HostTexts texts{help, {}, {}};
+constexpr HostTexts texts{
+    help,
+    {},
+    {},
+    "the Path field holds {width} characters: start tavrel in the folder {folder}, which is "
+    "{full}, and type the rest of the path after C:\\",
+    "drive C: is the only drive, the folder tavrel was started in: start tavrel in the folder "
+    "that holds the file and keep Path C:\\",
+    "drive C: is the only drive, the folder tavrel was started in, so {path} was looked for in "
+    "it: start tavrel in {path} and keep Path C:\\",
+    "printf '\\rdata.csv\\rout.txt\\r' | tavrel",
+};
 
 }  // namespace
 

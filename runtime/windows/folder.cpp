@@ -12,6 +12,7 @@
 
 #include "runtime/ending.hpp"
 #include "runtime/error_numbers.hpp"
+#include "runtime/host_name.hpp"
 #include "runtime/windows/folder_entries.hpp"
 #include "runtime/windows/folder_names.hpp"
 
@@ -135,6 +136,10 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
                    (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   file.read_only = info.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
   return file;
+}
+
+std::string HostFolder::host_path(std::string_view full_name) const {
+  return host_spelling(full_name);
 }
 
 std::vector<FolderEntry> HostFolder::entries() const { return windows::entries_of(u""); }

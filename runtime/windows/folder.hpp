@@ -44,6 +44,9 @@ class HostFolder {
   // folder is 68. For output a missing file is created with normal
   // attributes, an existing one left as it is. Every failure is raised.
   HostFile open(std::string_view full_name, FileMode mode) const;
+  // A full name is a path of the host's own: the folder it names, as the
+  // host spells it.
+  std::string host_path(std::string_view full_name) const;
   // The current folder's entries, for the list of the 8.3 names that reach them.
   std::vector<FolderEntry> entries() const;
   // The process's current drive, and each drive's current folder as Windows

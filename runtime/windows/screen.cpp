@@ -100,7 +100,7 @@ namespace {
 using State = ConsoleScreen::State;
 
 DWORD cursor_size(State& s, const Console& con) {
-  const CursorLook look = s.shape_rule.look(con.shape);
+  const CursorLook look = s.shape_rule.look(con.shape, con.visible);
   if (look == CursorLook::terminal_own) return s.user_cursor.dwSize;
   s.shape_rule.shown();
   return look == CursorLook::block ? block_cursor : underline_cursor;

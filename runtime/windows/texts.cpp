@@ -37,6 +37,10 @@ A name of 12 characters (every alias such as COUNTR~1.CSV is one) fills its
 field, and the field ends by itself: type the next name right after it, with
 no Enter between, or that Enter ends the next field empty.
 
+After a failure, a line or two say what to mend and what to type instead. A
+Path longer than its field's 22 characters is typed from a folder further
+down, with tavrel.exe started there.
+
 Exit codes: 0 after the thank-you line; the error number after a failure
 report (53 "File not found", 61 "Disk full", ...); 1 when the keys run out or
 the console cannot be set up; 129 when the console is closed; 130 on
@@ -51,7 +55,16 @@ Any other argument is not read: the program runs as without it, and says so.
 Manual: README.txt, beside tavrel.exe in the package.
 )";
 
-constexpr HostTexts texts{help, "/?", "Press any key to close this window."};
+constexpr HostTexts texts{
+    help,
+    "/?",
+    "Press any key to close this window.",
+    "the Path field holds {width} characters: start tavrel.exe in {full}, and type the Path "
+    "from there: a dot, then the rest of the path",
+    {},
+    {},
+    "type keys.txt | tavrel.exe",
+};
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 // with CR LF line ends types as one with CR alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include "tests/child_process.hpp"
@@ -28,8 +30,9 @@ const AfterRunCase after_run_cases[] = {
      "tavrel: 8 keys left unread: out.txt\\x0d\n"},
     {"a long source name typed in full", "\rcountry-codes.csv\r", 53,
      "tavrel: C:\\COUNTRY-.COD is not in C:\\ (the field takes 12 characters: country-code)\n"
-     "tavrel: country-codes.csv is COUNTR~1.CSV: type that name (tavrel --names lists the names "
-     "to type)\n"
+     "tavrel: country-codes.csv is COUNTR~1.CSV: type that name and the output name right after "
+     "it, with no Enter: a name of 12 characters ends its field by itself (tavrel --names lists "
+     "the names to type)\n"
      "tavrel: 6 keys left unread: s.csv\\x0d\n"},
     {"a long output name, cut", "\rdata.csv\rfinal-tabbed-export.txt\r", 0,
      "tavrel: 12 keys left unread: -export.txt\\x0d\n"
@@ -77,6 +80,92 @@ INSTANTIATE_TEST_SUITE_P(Cases, AfterRun, ::testing::ValuesIn(after_run_cases),
                            }
                            return name;
                          });
+
+// The hint after a slip tells a try; that try, typed as the hint says, converts.
+// Each case reads what to do from the hint itself.
+std::string first_match(const std::string& text, const std::string& pattern) {
+  std::smatch found;
+  if (!std::regex_search(text, found, std::regex(pattern))) return {};
+  return found[1];
+}
+
+TEST(AfterRun, TheTryAHintTellsConvertsALongNameTypedInFull) {
+  TempFolder folder;
+  folder.write("country-codes.csv", "a,b\n");
+  ChildOptions o;
+  o.folder = folder.path();
+  o.keys = "\rcountry-codes.csv\rout.txt\r";
+  const ChildResult first = run_tavrel(o);
+  ASSERT_EQ(first.exit_code, 53) << first.err;
+  const std::string alias =
+      first_match(first.err, R"(country-codes\.csv is (\S+): type that name)");
+  ASSERT_EQ(alias, "COUNTR~1.CSV") << first.err;
+  const bool no_enter =
+      first.err.find("the output name right after it, with no Enter") != std::string::npos;
+  o.keys = "\r" + alias + (no_enter ? "" : "\r") + "out.txt\r";
+  const ChildResult second = run_tavrel(o);
+  EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_EQ(folder.read("OUT.TXT"), "a\tb\n");
+}
+
+TEST(AfterRun, TheTryAHintTellsConvertsATwelveCharacterAliasFollowedByEnter) {
+  TempFolder folder;
+  folder.write("country-codes.csv", "a,b\n");
+  ChildOptions o;
+  o.folder = folder.path();
+  o.keys = "\rCOUNTR~1.CSV\rout.txt\r";
+  const ChildResult first = run_tavrel(o);
+  ASSERT_EQ(first.exit_code, 68) << first.err;
+  const bool no_enter = first.err.find("type the next name right after it") != std::string::npos;
+  o.keys = std::string("\rCOUNTR~1.CSV") + (no_enter ? "" : "\r") + "out.txt\r";
+  const ChildResult second = run_tavrel(o);
+  EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_EQ(folder.read("OUT.TXT"), "a\tb\n");
+}
+
+TEST(AfterRun, TheTryAHintTellsConvertsFromAPathDeeperThanItsField) {
+  TempFolder folder;
+  const std::filesystem::path deep = folder.path() / "mafintosh-csv-parser" / "test" / "fixtures";
+  std::filesystem::create_directories(deep);
+  const std::string wanted = "C:\\MAFINT~1\\TEST\\FIXTURES";  // 25 characters
+  folder.write("mafintosh-csv-parser/test/fixtures/bad.csv", "\"x\",y\n");
+  ChildOptions o;
+  o.folder = folder.path();
+  o.keys = wanted + "\rbad.csv\rout.txt\r";
+  const ChildResult first = run_tavrel(o);
+  ASSERT_EQ(first.exit_code, 76) << first.err;
+  const std::string start_in =
+      first_match(first.err, R"(the Path field holds 22 characters: start tavrel in the folder )"
+                             R"((.+), which is )");
+  const std::string which_is = first_match(first.err, R"(, which is (\S+), and type the rest)");
+  ASSERT_EQ(start_in, "mafintosh-csv-parser/test") << first.err;
+  ASSERT_TRUE(wanted.starts_with(which_is)) << first.err;
+  o.folder = folder.path() / start_in;
+  o.keys = "C:" + wanted.substr(which_is.size()) + "\rbad.csv\rout.txt\r";
+  const ChildResult second = run_tavrel(o);
+  EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_EQ(folder.read("mafintosh-csv-parser/test/fixtures/OUT.TXT"), "x\ty\n");
+}
+
+TEST(AfterRun, TheTryAHintTellsConvertsFromAPathOnAnotherDrive) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path() / "data");
+  folder.write("data/data.csv", "1,2\n");
+  ChildOptions o;
+  o.folder = folder.path();
+  o.keys = "D:\\DATA\rdata.csv\rout.txt\r";
+  const ChildResult first = run_tavrel(o);
+  ASSERT_EQ(first.exit_code, 76) << first.err;
+  ASSERT_NE(first.err.find("drive C: is the only drive, the folder tavrel was started in: start "
+                           "tavrel in the folder that holds the file and keep Path C:\\\n"),
+            std::string::npos)
+      << first.err;
+  o.folder = folder.path() / "data";
+  o.keys = "\rdata.csv\rout.txt\r";
+  const ChildResult second = run_tavrel(o);
+  EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_EQ(folder.read("data/OUT.TXT"), "1\t2\n");
+}
 
 TEST(AfterRun, CrLfKeysConvertAsCrKeysDo) {
   TempFolder folder;

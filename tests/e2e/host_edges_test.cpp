@@ -206,6 +206,25 @@ TEST(PipedKeys, ThatRunOutAreSaidOnStandardError) {
   EXPECT_EQ(r.out, "");
 }
 
+// No key at all, from an input that is closed or empty: the second line says
+// how keys are given.
+TEST(PipedKeys, ThatRunOutBeforeThePathFieldSayHowKeysAreGiven) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "empty");
+    TempFolder folder;
+    ChildOptions o;
+    o.folder = folder.path();
+    o.close_stdin = closed;
+    const auto r = run_tavrel(o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err,
+              "tavrel: key input ended before the conversion\n"
+              "tavrel: keys come on standard input, each character a key and CR for Enter: "
+              "printf '\\rdata.csv\\rout.txt\\r' | tavrel\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 // A run that does without the terminal neither writes to it nor says anything
 // of it: why it could not be drawn on is no concern of a headless run.
 TEST(PipedKeys, BesideATerminalThatCannotBeDrawnOnRunHeadless) {

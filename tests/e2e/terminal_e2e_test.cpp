@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/child_process.hpp"
+#include "tests/controlling_pty.hpp"
 #include "tests/tmux_session.hpp"
 
 namespace tavrel::testing {
@@ -54,6 +57,51 @@ class InTmux : public ::testing::Test {
 };
 
 // --- the real binary ----------------------------------------------------------
+
+// The first field shows the overwrite shape (an underline) before the first key
+// is read, so that the first Ins already shows a change; the terminal's own
+// shape is put back at the end. Recorded on a terminal of the test's own: no
+// key is typed until the shape has come.
+TEST(CursorShapeOnATerminal, TheOverwriteShapeIsSentBeforeTheFirstKey) {
+  const std::string underline = "\033[3 q";  // DECSCUSR, by xterm's Ss
+  const std::string reset = "\033[2 q";      // xterm's Se
+  TempFolder folder;
+  ControllingPty pty(25, 80);
+  ASSERT_TRUE(pty.ready());
+  std::string seen;
+  bool shape_before_keys = false;
+  // Waits for text on the terminal, a bounded time.
+  const auto wait_for = [&](std::string_view text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+      seen += pty.written();
+      std::this_thread::yield();
+    }
+    return seen.find(text) != std::string::npos;
+  };
+  std::thread typist([&] {
+    shape_before_keys = wait_for(underline);
+    // Path kept, Source File left empty: 68, and a key at its prompt.
+    pty.type("\r\r");
+    wait_for("Hit any key");
+    pty.type("x");
+  });
+  ChildOptions o;
+  o.folder = folder.path();
+  o.in_child = [&] {
+    pty.take_in_child();
+    const int tty = open("/dev/tty", O_RDWR);
+    if (tty < 0 || dup2(tty, 0) < 0) _exit(125);
+    setenv("TERM", "xterm-256color", 1);
+  };
+  const ChildResult r = run_tavrel(o);
+  typist.join();
+  seen += pty.written();
+  EXPECT_TRUE(shape_before_keys) << "no underline before the first key";
+  EXPECT_EQ(r.exit_code, 68) << r.out << r.err;
+  EXPECT_NE(seen.rfind(reset), std::string::npos) << "the terminal's shape was not put back";
+  EXPECT_LT(seen.find(underline), seen.rfind(reset));
+}
 
 class TavrelInTmux : public InTmux {
  protected:

@@ -4,6 +4,7 @@
 // library is hidden from a child by a file of no bytes mounted over it, in a
 // mount namespace of the child's own (root only).
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -101,6 +102,31 @@ TEST_F(WithoutTheLibrary, PipedKeysBesideATerminalRunHeadless) {
 }
 
 // The dynamic loader names every library it maps, the ones loaded later included.
+// Keys from the terminal need the library to draw: the run says which
+// package to install, and that piped keys run without it.
+TEST_F(WithoutTheLibrary, ADrawingRunSaysWhatToInstallAndHowToRunWithout) {
+  ControllingPty pty;
+  ASSERT_TRUE(pty.ready());
+  ChildOptions o = options();
+  o.in_child = [&] {
+    hide_library(library_);
+    pty.take_in_child();
+    const int tty = open("/dev/tty", O_RDWR);
+    if (tty < 0 || dup2(tty, 0) < 0) _exit(125);
+    setenv("TERM", "xterm-256color", 1);
+  };
+  const auto r = run_tavrel(o);
+  if (r.exit_code == no_mount_namespace) GTEST_SKIP() << "no mount namespace to be had here";
+  ASSERT_NE(r.exit_code, library_not_hidden) << "the library could not be hidden";
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_TRUE(r.err.starts_with("tavrel: the terminal library cannot be loaded: ")) << r.err;
+  EXPECT_TRUE(
+      r.err.ends_with("\ntavrel: install the package libncursesw6 (ncursesw), or give "
+                      "the keys on standard input, which runs without it: printf "
+                      "'\\rdata.csv\\rout.txt\\r' | tavrel\n"))
+      << r.err;
+}
+
 TEST(TerminalLibrary, IsNotLoadedByAHeadlessRun) {
   TempFolder folder;
   folder.write("data.csv", source_text);
