@@ -404,23 +404,26 @@ class Bench:
                          Run(['sh', '-c', cat_loop], folder, before=clear, check=check_cat),
                          max(3, self.args.rounds // 2))
 
-    def big_folder(self):
-        """A lookup in a folder of 10,000 entries against the same in a folder that
+    def big_folder(self, count=10000):
+        """A lookup in a folder of count entries against the same in a folder that
         holds only the files looked up: the source by its exact spelling, by another
         case and by alias, the output an existing file of its exact spelling (a new
-        output's name is looked for ignoring case too: one listing more)."""
-        big = os.path.join(self.tmpfs, 'big')
-        small = os.path.join(self.tmpfs, 'small')
+        output's name is looked for ignoring case too: one listing more). The alias,
+        which takes one listing, is paired with `ls -f` in the same folder too."""
+        big = os.path.join(self.tmpfs, 'big%d' % count)
+        small = os.path.join(self.tmpfs, 'small%d' % count)
         data = comma_separated_bytes(4096)
         for folder in (big, small):
             os.makedirs(folder)
             write_file(os.path.join(folder, 'DATA.CSV'), data)
             write_file(os.path.join(folder, 'lower.csv'), data)
             write_file(os.path.join(folder, 'country-codes.csv'), data)
-        for i in range(10000 - 3):
-            write_file(os.path.join(big, 'record-%05d.csv' % i), b'')
-        ls_result = pairs(Run(['ls', '-f'], big), Run(['ls', '-f'], small), self.short_pairs())
-        self.row('`ls -f`, 10,000 entries', '`ls -f`, 3 entries', ls_result, self.short_pairs())
+        for i in range(count - 3):
+            write_file(os.path.join(big, 'record-%06d.csv' % i), b'')
+        entries = '{:,}'.format(count)
+        ls_big = Run(['ls', '-f'], big)
+        ls_result = pairs(ls_big, Run(['ls', '-f'], small), self.short_pairs())
+        self.row('`ls -f`, %s entries' % entries, '`ls -f`, 3 entries', ls_result, self.short_pairs())
         # A twelfth character fills the source field and ends it.
         for label, keys in (('exact spelling (DATA.CSV)', b'\rdata.csv\rOUT.TXT\r'),
                             ('another case (lower.csv)', b'\rlower.csv\rOUT.TXT\r'),
@@ -435,8 +438,11 @@ class Bench:
             before = None
             if len(self.installed) > 1:
                 before = pairs(run(big), run(big, self.installed[1]), self.short_pairs(), peak=False)
-            self.row('10,000 entries: ' + label, 'tavrel, 3 entries', result, self.short_pairs(),
-                     before)
+            self.row('%s entries: %s' % (entries, label), 'tavrel, 3 entries', result,
+                     self.short_pairs(), before)
+            if 'alias' in label:
+                self.row('%s entries: %s' % (entries, label), '`ls -f` there',
+                         pairs(run(big), ls_big, self.short_pairs()), self.short_pairs())
 
     def large(self, where, folder):
         size = self.args.large_mib << 20
@@ -477,6 +483,7 @@ class Bench:
             'loop': self.shell_loop,
             'loop-typed': lambda: self.shell_loop(spelled_as_typed=True),
             'folder': self.big_folder,
+            'folder100k': lambda: self.big_folder(100000),
             'tmpfs': lambda: self.large('tmpfs', self.tmpfs),
             'ext4': lambda: self.large(subprocess.run(['stat', '-f', '-c', '%T', self.disk],
                                                       capture_output=True, text=True).stdout.strip(),
@@ -494,7 +501,7 @@ def main():
     parser.add_argument('--rounds', type=int, default=21,
                         help='pairs for the shell loops and the one-CPU case; the short cases take twenty '
                         'times as many, the large ones half')
-    parser.add_argument('--only', help='cases: none,4k,64k,1m,onecpu,loop,loop-typed,folder,tmpfs,ext4')
+    parser.add_argument('--only', help='cases: none,4k,64k,1m,onecpu,loop,loop-typed,folder,folder100k,tmpfs,ext4')
     parser.add_argument('--before', help='an older tavrel to pair against this one')
     parser.add_argument('--large-mib', type=int, default=1024)
     args = parser.parse_args()

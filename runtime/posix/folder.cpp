@@ -34,19 +34,19 @@ std::vector<std::string> components_of(std::string_view full_name) {
   return parts;
 }
 
-std::vector<FolderEntry> entries_of(const SystemCalls& calls, int folder) {
+std::vector<FolderEntry> entries_of(const SystemCalls& calls, int folder, const NameFilter& keep) {
   std::vector<FolderEntry> entries;
-  if (retry_eintr([&] { return calls.list_folder(folder, entries); }) != 0) {
+  if (retry_eintr([&] { return calls.list_folder(folder, keep, entries); }) != 0) {
     raise_host_error(errno, FileStep::folder);
   }
   return entries;
 }
 
 // The host name a component stands for, by the rule of short_names.hpp. The
-// exact spelling would win anyway; looking for it first only spares listing
-// the folder, so only its absence sends the lookup there. This host keeps no
-// short names, so a component that is no alias may be found by its case
-// variants instead, where those cost less than the listing.
+// exact spelling would win anyway; looking for it first spares listing the
+// folder. This host keeps no short names, so a component that is no alias may
+// be found by its case variants where those cost less than the listing, and a
+// listing keeps only the entries that may decide it.
 std::optional<std::string> host_name_for(const SystemCalls& calls, int folder,
                                          const std::string& component) {
   const std::string spelled = host_spelling(component);
@@ -55,7 +55,7 @@ std::optional<std::string> host_name_for(const SystemCalls& calls, int folder,
   if (!may_be_alias(component) && probing_pays(calls, folder, spelled)) {
     return first_case_variant(calls, folder, spelled);
   }
-  return find_host_name(entries_of(calls, folder), component);
+  return find_host_name(entries_of(calls, folder, NameSieve(component)), component);
 }
 
 // Drive C:'s folder and how paths beneath it are opened, so that no link leads out.
@@ -178,7 +178,7 @@ HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
 
 std::vector<FolderEntry> HostFolder::entries() const {
   if (!root_) raise_error(start_folder_error(root_error_));
-  auto entries = entries_of(calls_, root_.get());
+  auto entries = entries_of(calls_, root_.get(), [](std::string_view) { return true; });
   const Beneath drive{calls_, root_.get(), links()};
   for (auto& entry : entries) {
     if (!entry.folder) classify_link(calls_, drive, entry);
