@@ -322,8 +322,8 @@ class Bench:
                          lambda t: Run([t], folder, stdin=keys, expect_exit=1),
                          Run(['true'], folder), self.short_pairs())
 
-    def short_source(self, label, size):
-        folder = self.tmpfs
+    def short_source(self, label, size, against_cat=False, folder=None):
+        folder = folder or self.tmpfs
         data = comma_separated_bytes(size)
         source = 's%d.csv' % (size >> 10)
         write_file(os.path.join(folder, source), data)
@@ -336,6 +336,13 @@ class Bench:
                          Run(['dd', 'if=' + source, 'of=' + dd_out, 'bs=1M', 'status=none'], folder,
                              before=removed(dd_out), check=same_bytes(dd_out, data)),
                          self.short_pairs())
+        if against_cat:
+            # cat copies inside the kernel; tavrel, like dd, reads the source into its memory.
+            self.row(label, '`cat`', pairs(
+                Run([self.tavrel], folder, stdin=keys, before=removed(out),
+                    check=same_bytes(out, converted(data))),
+                Run(['cat', source], folder, stdout=dd_out, before=removed(dd_out),
+                    check=same_bytes(dd_out, data)), self.short_pairs()), self.short_pairs())
 
     def one_cpu(self):
         """512 MiB on tmpfs, both on the same one CPU: the conversion's own cost."""
@@ -467,6 +474,10 @@ class Bench:
                 if os.path.exists(p):
                     os.unlink(p)
 
+    def disk_type(self):
+        return subprocess.run(['stat', '-f', '-c', '%T', self.disk], capture_output=True,
+                              text=True).stdout.strip()
+
     def run(self):
         print('tavrel: %s%s, each run as a copy written whole' % (
             self.builds[0][1], (', before: ' + self.builds[1][1]) if len(self.builds) > 1 else ''))
@@ -478,16 +489,16 @@ class Bench:
             'none': self.no_source,
             '4k': lambda: self.short_source('4 KiB', 4 << 10),
             '64k': lambda: self.short_source('64 KiB', 64 << 10),
-            '1m': lambda: self.short_source('1 MiB', 1 << 20),
+            '1m': lambda: self.short_source('1 MiB', 1 << 20, against_cat=True),
+            '1m-disk': lambda: self.short_source('1 MiB, %s' % self.disk_type(), 1 << 20,
+                                                 against_cat=True, folder=self.disk),
             'onecpu': self.one_cpu,
             'loop': self.shell_loop,
             'loop-typed': lambda: self.shell_loop(spelled_as_typed=True),
             'folder': self.big_folder,
             'folder100k': lambda: self.big_folder(100000),
             'tmpfs': lambda: self.large('tmpfs', self.tmpfs),
-            'ext4': lambda: self.large(subprocess.run(['stat', '-f', '-c', '%T', self.disk],
-                                                      capture_output=True, text=True).stdout.strip(),
-                                       self.disk),
+            'ext4': lambda: self.large(self.disk_type(), self.disk),
         }
         chosen = self.args.only.split(',') if self.args.only else list(cases)
         for name in chosen:
@@ -501,7 +512,7 @@ def main():
     parser.add_argument('--rounds', type=int, default=21,
                         help='pairs for the shell loops and the one-CPU case; the short cases take twenty '
                         'times as many, the large ones half')
-    parser.add_argument('--only', help='cases: none,4k,64k,1m,onecpu,loop,loop-typed,folder,folder100k,tmpfs,ext4')
+    parser.add_argument('--only', help='cases: none,4k,64k,1m,1m-disk,onecpu,loop,loop-typed,folder,folder100k,tmpfs,ext4')
     parser.add_argument('--before', help='an older tavrel to pair against this one')
     parser.add_argument('--large-mib', type=int, default=1024)
     args = parser.parse_args()

@@ -38,6 +38,28 @@ namespace {
 namespace fs = std::filesystem;
 using enum FileMode;
 using Folder = testing::TempFolder;
+
+// A buffer filled once takes whole big pages on their boundary from a size on,
+// every other one comes from the free store; either way every byte asked for
+// is there to write and read back.
+TEST(BlockBuffers, AWholeSourceOfHalfAMebibyteOrMoreTakesBigPages) {
+  constexpr std::size_t big = std::size_t{2} << 20;
+  const std::pair<std::size_t, bool> cases[] = {
+      {4096, true},       {(512 << 10) - 1, true}, {512 << 10, true},
+      {block_size, true}, {block_size, false},     {big + 1, true},
+  };
+  for (const auto& [size, filled_once] : cases) {
+    BlockBuffer buffer = new_block_buffer(size, filled_once);
+    ASSERT_TRUE(buffer) << size;
+    const bool mapped = filled_once && size >= (512 << 10);
+    EXPECT_EQ(buffer.get_deleter().mapped, mapped ? (size + big - 1) / big * big : 0) << size;
+    if (mapped) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.get()) % big, 0u) << size;
+    }
+    std::fill_n(buffer.get(), size, std::uint8_t{0x5A});
+    EXPECT_EQ(std::count(buffer.get(), buffer.get() + size, 0x5A), static_cast<long>(size));
+  }
+}
 using testing::eventually;
 using testing::failure_number;
 using testing::FilesTest;
