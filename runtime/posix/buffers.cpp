@@ -17,13 +17,15 @@ constexpr std::size_t big_page = std::size_t{2} << 20;
 // converted sooner than in small fresh pages, one of 256 KiB was not.
 constexpr std::size_t smallest_mapped = big_page / 4;
 
-std::size_t whole_big_pages(std::size_t size) { return (size + big_page - 1) / big_page * big_page; }
+std::size_t whole_big_pages(std::size_t size) {
+  return (size + big_page - 1) / big_page * big_page;
+}
 
 // Mapped whole big pages on a big page's boundary: more is mapped, and what
 // lies on either side of the aligned part goes again.
 std::uint8_t* map_big_pages(std::size_t mapped) {
-  void* wide = mmap(nullptr, mapped + big_page, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* wide =
+      mmap(nullptr, mapped + big_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (wide == MAP_FAILED) return nullptr;
   auto* start = static_cast<std::uint8_t*>(wide);
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(start);
