@@ -52,8 +52,10 @@ BlockBuffer new_block_buffer(std::size_t size, bool filled_once) {
     return BlockBuffer(new (std::nothrow) std::uint8_t[size]);
   }
   const std::size_t mapped = whole_big_pages(size);
+  // The wider mapping may be refused where the buffer alone would not be.
   std::uint8_t* bytes = map_big_pages(mapped);
-  return bytes ? BlockBuffer(bytes, BufferRelease{mapped}) : BlockBuffer();
+  if (!bytes) return BlockBuffer(new (std::nothrow) std::uint8_t[size]);
+  return BlockBuffer(bytes, BufferRelease{mapped});
 }
 
 }  // namespace tavrel

@@ -87,6 +87,25 @@ int in_child(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Where the address space has room for a whole source's buffer but not for the
+// wider mapping that big pages take, the buffer comes from the free store.
+TEST(BlockBuffers, AWholeSourceTakesSmallPagesWhereBigOnesFindNoRoom) {
+  const int code = in_child([] {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const auto mapped_now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{mapped_now + (2 << 20), mapped_now + (2 << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 251;
+    BlockBuffer buffer = new_block_buffer(block_size, true);
+    if (!buffer) return 1;
+    if (buffer.get_deleter().mapped != 0) return 2;
+    std::fill_n(buffer.get(), block_size, std::uint8_t{0x5A});
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 constexpr BlockWriting both_ways[] = {BlockWriting::in_line, BlockWriting::overlapped};
 
 // counts are only taken without it.
