@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Whole runs of tavrel side by side with a peer, each process started directly.
 
-    bench/side_by_side.py [--rounds N] [--only CASE,...] [--before OLD_TAVREL]
+    bench/side_by_side.py [--rounds N] [--only CASE,...] [--before OLD_TAVREL] [--data SET]
 
 Each case pairs a tavrel run with a peer command doing the same job (`true` for
 a run whose keys run out, `dd bs=1M` for a conversion, `cat` for a large one,
-`ls -f` for a big folder); the two alternate (A B, B A, ...), every process is
+`ls -f` for a big folder, the output written alone from memory for a large
+one); the two alternate (A B, B A, ...), every process is
 started with posix_spawn, without a shell, and timed from the spawn to its
 reaping; its CPU time and peak memory come from wait4. The figure is the
 median of the pair-by-pair ratios, with the smallest and largest. Every output
@@ -16,7 +17,8 @@ both sides alike.
 Environment: TAVREL (default build-bench/app/tavrel), WORK_TMPFS (a folder on
 tmpfs, default /dev/shm), WORK_DISK (one on a disk file system, default a
 fresh one under the repository's build-bench). Each build runs as a copy of it
-written whole into WORK_DISK, as a package installs it. With --before, each
+written whole into WORK_DISK, as a package installs it. WRITE_ALONE is the
+floor's program (default build-bench/bench/write_alone). With --before, each
 tavrel case also pairs that build against this one. The whole run takes about
 seven minutes at the default rounds.
 """
@@ -50,6 +52,30 @@ def comma_separated_bytes(size):
     return (chunk * (size // len(chunk) + 1))[:size]
 
 
+def ledger_bytes(size):
+    """An accounts export: mostly numbers, one quoted field a row, CR LF."""
+    rng = random.Random(11)
+    payees = ['ACME Ltd', 'Baker', 'Chen', 'Dunn']
+    towns = ['Leeds', 'York', 'Perth', 'Bath', 'Hull', 'Derby, UK']
+    rows = []
+    for i in range(1, 60000):
+        rows.append('%d,%s,%d.%02d,%d,%d,2024-%02d-%02d,"%s"\r\n' % (
+            i, rng.choice(payees), rng.randrange(100000), rng.randrange(100), rng.randrange(1000),
+            rng.randrange(50), rng.randrange(1, 13), rng.randrange(1, 29), rng.choice(towns)))
+    chunk = ''.join(rows).encode()
+    return (chunk * (size // len(chunk) + 1))[:size]
+
+
+# The large cases' data sets (--data): how much of each is commas and quotes
+# is printed beside their rows.
+DATA_SETS = {'contacts': comma_separated_bytes, 'ledger': ledger_bytes}
+
+
+def shares(data):
+    return '%.1f %% commas, %.1f %% quotes' % (100 * data.count(b',') / len(data),
+                                              100 * data.count(b'"') / len(data))
+
+
 def converted(data):
     return data.translate(bytes.maketrans(b',', b'\t'), b'"')
 
@@ -59,8 +85,8 @@ def write_file(path, data):
         f.write(data)
 
 
-def write_big_file(path, size):
-    chunk = comma_separated_bytes(8 << 20)
+def write_big_file(path, size, make=comma_separated_bytes):
+    chunk = make(8 << 20)
     with open(path, 'wb') as f:
         left = size
         while left > 0:
@@ -68,9 +94,9 @@ def write_big_file(path, size):
             left -= min(left, len(chunk))
 
 
-def write_big_with_reference(path, size, reference):
+def write_big_with_reference(path, size, reference, make=comma_separated_bytes):
     """A big source and, beside it, its conversion as done here."""
-    write_big_file(path, size)
+    write_big_file(path, size, make)
     with open(path, 'rb') as src, open(reference, 'wb') as dst:
         while chunk := src.read(8 << 20):
             dst.write(converted(chunk))
@@ -255,6 +281,8 @@ class Bench:
         self.tavrel = os.path.abspath(os.environ.get('TAVREL', os.path.join(ROOT, 'build-bench/app/tavrel')))
         if not os.access(self.tavrel, os.X_OK):
             sys.exit('side_by_side: no program at %s (build with -DTAVREL_BENCH=ON)' % self.tavrel)
+        self.write_alone = os.path.abspath(os.environ.get(
+            'WRITE_ALONE', os.path.join(ROOT, 'build-bench/bench/write_alone')))
         self.builds = [('tavrel', self.tavrel)]
         if args.before:
             self.builds.append(('before', os.path.abspath(args.before)))
@@ -322,8 +350,8 @@ class Bench:
                          lambda t: Run([t], folder, stdin=keys, expect_exit=1),
                          Run(['true'], folder), self.short_pairs())
 
-    def short_source(self, label, size):
-        folder = self.tmpfs
+    def short_source(self, label, size, against_cat=False, folder=None):
+        folder = folder or self.tmpfs
         data = comma_separated_bytes(size)
         source = 's%d.csv' % (size >> 10)
         write_file(os.path.join(folder, source), data)
@@ -336,6 +364,13 @@ class Bench:
                          Run(['dd', 'if=' + source, 'of=' + dd_out, 'bs=1M', 'status=none'], folder,
                              before=removed(dd_out), check=same_bytes(dd_out, data)),
                          self.short_pairs())
+        if against_cat:
+            # cat copies inside the kernel; tavrel, like dd, reads the source into its memory.
+            self.row(label, '`cat`', pairs(
+                Run([self.tavrel], folder, stdin=keys, before=removed(out),
+                    check=same_bytes(out, converted(data))),
+                Run(['cat', source], folder, stdout=dd_out, before=removed(dd_out),
+                    check=same_bytes(dd_out, data)), self.short_pairs()), self.short_pairs())
 
     def one_cpu(self):
         """512 MiB on tmpfs, both on the same one CPU: the conversion's own cost."""
@@ -404,23 +439,26 @@ class Bench:
                          Run(['sh', '-c', cat_loop], folder, before=clear, check=check_cat),
                          max(3, self.args.rounds // 2))
 
-    def big_folder(self):
-        """A lookup in a folder of 10,000 entries against the same in a folder that
+    def big_folder(self, count=10000):
+        """A lookup in a folder of count entries against the same in a folder that
         holds only the files looked up: the source by its exact spelling, by another
         case and by alias, the output an existing file of its exact spelling (a new
-        output's name is looked for ignoring case too: one listing more)."""
-        big = os.path.join(self.tmpfs, 'big')
-        small = os.path.join(self.tmpfs, 'small')
+        output's name is looked for ignoring case too: one listing more). The alias,
+        which takes one listing, is paired with `ls -f` in the same folder too."""
+        big = os.path.join(self.tmpfs, 'big%d' % count)
+        small = os.path.join(self.tmpfs, 'small%d' % count)
         data = comma_separated_bytes(4096)
         for folder in (big, small):
             os.makedirs(folder)
             write_file(os.path.join(folder, 'DATA.CSV'), data)
             write_file(os.path.join(folder, 'lower.csv'), data)
             write_file(os.path.join(folder, 'country-codes.csv'), data)
-        for i in range(10000 - 3):
-            write_file(os.path.join(big, 'record-%05d.csv' % i), b'')
-        ls_result = pairs(Run(['ls', '-f'], big), Run(['ls', '-f'], small), self.short_pairs())
-        self.row('`ls -f`, 10,000 entries', '`ls -f`, 3 entries', ls_result, self.short_pairs())
+        for i in range(count - 3):
+            write_file(os.path.join(big, 'record-%06d.csv' % i), b'')
+        entries = '{:,}'.format(count)
+        ls_big = Run(['ls', '-f'], big)
+        ls_result = pairs(ls_big, Run(['ls', '-f'], small), self.short_pairs())
+        self.row('`ls -f`, %s entries' % entries, '`ls -f`, 3 entries', ls_result, self.short_pairs())
         # A twelfth character fills the source field and ends it.
         for label, keys in (('exact spelling (DATA.CSV)', b'\rdata.csv\rOUT.TXT\r'),
                             ('another case (lower.csv)', b'\rlower.csv\rOUT.TXT\r'),
@@ -435,31 +473,56 @@ class Bench:
             before = None
             if len(self.installed) > 1:
                 before = pairs(run(big), run(big, self.installed[1]), self.short_pairs(), peak=False)
-            self.row('10,000 entries: ' + label, 'tavrel, 3 entries', result, self.short_pairs(),
-                     before)
+            self.row('%s entries: %s' % (entries, label), 'tavrel, 3 entries', result,
+                     self.short_pairs(), before)
+            if 'alias' in label:
+                self.row('%s entries: %s' % (entries, label), '`ls -f` there',
+                         pairs(run(big), ls_big, self.short_pairs()), self.short_pairs())
 
     def large(self, where, folder):
+        """A large source against `cat`, and against its output written from memory
+        alone into a fresh file (the floor: no reading, no converting)."""
         size = self.args.large_mib << 20
+        make = DATA_SETS[self.args.data]
         source = os.path.join(folder, 'large.csv')
-        # The reference goes to the disk folder, so that tmpfs holds no more than it must.
+        # The references go to the disk folder, so that tmpfs holds no more than it must.
         reference = os.path.join(self.disk, 'large.ref')
-        write_big_with_reference(source, size, reference)
+        pattern = os.path.join(self.disk, 'pattern.ref')
+        write_big_with_reference(source, size, reference, make)
+        write_file(pattern, converted(make(8 << 20)))
         subprocess.run(['cat', source], stdout=subprocess.DEVNULL, check=True)
         keys = keys_file(folder, 'keys-large', b'\rlarge.csv\rOUTL.TXT\r')
         out = os.path.join(folder, 'OUTL.TXT')
         cat_out = os.path.join(folder, 'cat.out')
+        floor_out = os.path.join(folder, 'floor.out')
+        label = '%d MiB, %s, %d CPUs, %s data (%s)' % (
+            self.args.large_mib, where, len(os.sched_getaffinity(0)), self.args.data,
+            shares(make(8 << 20)))
+        rounds = max(3, self.args.rounds // 2)
+
+        def tavrel_run(t):
+            return Run([t], folder, stdin=keys, before=synced(out),
+                       check=same_file_once(out, reference))
         try:
-            self.tavrel_pair('%d MiB, %s, many CPUs' % (self.args.large_mib, where), '`cat`',
-                             lambda t: Run([t], folder, stdin=keys, before=synced(out),
-                                           check=same_file_once(out, reference)),
+            self.tavrel_pair(label, '`cat`', tavrel_run,
                              Run(['cat', 'large.csv'], folder, stdout=cat_out, before=synced(cat_out),
                                  check=lambda: os.path.getsize(cat_out) == size or
                                  sys.exit('side_by_side: cat.out has the wrong length')),
-                             max(3, self.args.rounds // 2))
+                             rounds)
+            os.unlink(cat_out)
+            write_alone = Run([self.write_alone, pattern, str(os.path.getsize(reference)), floor_out],
+                              folder, before=synced(floor_out),
+                              check=same_file_once(floor_out, reference))
+            self.row(label, 'the write alone', pairs(tavrel_run(self.tavrel), write_alone, rounds),
+                     rounds)
         finally:
-            for p in (source, out, cat_out, reference):
+            for p in (source, out, cat_out, floor_out, reference, pattern):
                 if os.path.exists(p):
                     os.unlink(p)
+
+    def disk_type(self):
+        return subprocess.run(['stat', '-f', '-c', '%T', self.disk], capture_output=True,
+                              text=True).stdout.strip()
 
     def run(self):
         print('tavrel: %s%s, each run as a copy written whole' % (
@@ -472,15 +535,16 @@ class Bench:
             'none': self.no_source,
             '4k': lambda: self.short_source('4 KiB', 4 << 10),
             '64k': lambda: self.short_source('64 KiB', 64 << 10),
-            '1m': lambda: self.short_source('1 MiB', 1 << 20),
+            '1m': lambda: self.short_source('1 MiB', 1 << 20, against_cat=True),
+            '1m-disk': lambda: self.short_source('1 MiB, %s' % self.disk_type(), 1 << 20,
+                                                 against_cat=True, folder=self.disk),
             'onecpu': self.one_cpu,
             'loop': self.shell_loop,
             'loop-typed': lambda: self.shell_loop(spelled_as_typed=True),
             'folder': self.big_folder,
+            'folder100k': lambda: self.big_folder(100000),
             'tmpfs': lambda: self.large('tmpfs', self.tmpfs),
-            'ext4': lambda: self.large(subprocess.run(['stat', '-f', '-c', '%T', self.disk],
-                                                      capture_output=True, text=True).stdout.strip(),
-                                       self.disk),
+            'ext4': lambda: self.large(self.disk_type(), self.disk),
         }
         chosen = self.args.only.split(',') if self.args.only else list(cases)
         for name in chosen:
@@ -494,9 +558,12 @@ def main():
     parser.add_argument('--rounds', type=int, default=21,
                         help='pairs for the shell loops and the one-CPU case; the short cases take twenty '
                         'times as many, the large ones half')
-    parser.add_argument('--only', help='cases: none,4k,64k,1m,onecpu,loop,loop-typed,folder,tmpfs,ext4')
+    parser.add_argument('--only', help='cases: none,4k,64k,1m,1m-disk,onecpu,loop,loop-typed,folder,folder100k,tmpfs,ext4')
     parser.add_argument('--before', help='an older tavrel to pair against this one')
     parser.add_argument('--large-mib', type=int, default=1024)
+    parser.add_argument('--data', choices=sorted(DATA_SETS), default='contacts',
+                        help='the large cases\' source: contacts (quoted names and streets), or '
+                        'ledger (mostly numbers, one quoted field a row)')
     args = parser.parse_args()
     bench = Bench(args)
     try:

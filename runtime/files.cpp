@@ -36,16 +36,16 @@ constexpr int highest_number = 255;
 struct OpenFile {
   FileMode mode;
   HostHandle fd;
-  std::string full_name;  // as opened: a second open for output compares it byte for byte
-  FileIdentity identity;  // ... and then this, so that no other name gets past
-  std::unique_ptr<std::uint8_t[]> buffer;            // the one being filled or read
-  std::size_t capacity;                              // of the buffer: block_size, or less
-  std::int64_t length_at_open;                       // input: what the buffer was sized to
-  std::unique_ptr<std::uint8_t[]> spare = nullptr;   // output: the one a writer thread may hold
-  std::unique_ptr<std::uint8_t[]> spare2 = nullptr;  // ... and the one handed over before
-  std::size_t held = 0;                              // bytes in the buffer
-  std::size_t next = 0;                              // input: the next byte to deliver
-  bool end_flag = false;                             // input: nothing left to deliver; stays set
+  std::string full_name;            // as opened: a second open for output compares it byte for byte
+  FileIdentity identity;            // ... and then this, so that no other name gets past
+  BlockBuffer buffer;               // the one being filled or read
+  std::size_t capacity;             // of the buffer: block_size, or less
+  std::int64_t length_at_open;      // input: what the buffer was sized to
+  BlockBuffer spare = nullptr;      // output: the one a writer thread may hold
+  BlockBuffer spare2 = nullptr;     // ... and the one handed over before
+  std::size_t held = 0;             // bytes in the buffer
+  std::size_t next = 0;             // input: the next byte to deliver
+  bool end_flag = false;            // input: nothing left to deliver; stays set
   bool physical_end = false;        // input: a read gave no bytes, so none is tried again
   std::uint64_t bytes_read = 0;     // input: by every read so far
   std::int64_t longest_length = 0;  // input: the most any length request gave
@@ -55,14 +55,14 @@ struct OpenFile {
   std::unique_ptr<BlockWriter> writer = nullptr;
 };
 
-// A buffer of `size` bytes, or none when memory has run out.
-std::unique_ptr<std::uint8_t[]> new_buffer(std::size_t size = block_size) {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
+// A buffer of `size` bytes, or none when memory has run out; a source's, when it holds it whole.
+BlockBuffer new_buffer(std::size_t size = block_size, std::int64_t source_length = -1) {
+  const bool whole = source_length >= 0 && static_cast<std::uint64_t>(source_length) <= size;
+  return new_block_buffer(size, whole);
 }
 
-// A buffer that holds `length` bytes and one more, in whole pages, up to a block:
-// the one more lets a single read reach the end of a file of that length, and
-// a read that fills the buffer says that the file has grown since.
+// A buffer for `length` bytes and one more, in whole pages, up to a block: one read reaches
+// the end of a file of that length, and a read that fills the buffer says it has grown since.
 std::size_t buffer_size_for(std::int64_t length) {
   if (length < 0 || static_cast<std::uint64_t>(length) >= block_size) return block_size;
   const std::size_t pages = static_cast<std::size_t>(length) / page_size + 1;
@@ -169,7 +169,7 @@ struct FileTable::State {
   // block buffer would have sent them.
   void grow(int number, OpenFile& file) {
     if (file.capacity == block_size) return;
-    std::unique_ptr<std::uint8_t[]> bigger = new_buffer();
+    BlockBuffer bigger = new_buffer();
     if (!bigger) fail_to_start(number);
     std::memcpy(bigger.get(), file.buffer.get() + file.next, file.held - file.next);
     file.held -= file.next;
@@ -286,7 +286,7 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode) {
   if (!output) advise_sequential(state_->drive_c, host.fd);
 
   const auto buffering = state_->buffering_for(mode, host.fd);
-  std::unique_ptr<std::uint8_t[]> buffer = new_buffer(buffering.capacity);
+  BlockBuffer buffer = new_buffer(buffering.capacity, buffering.length);
   if (!buffer) raise_error(out_of_memory);
   state_->files[number] =
       std::make_unique<OpenFile>(OpenFile{mode, std::move(host.fd), std::move(full), host.identity,

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <thread>
 
@@ -58,6 +59,17 @@ HostError close_file(const HostFolder& drive, HostHandle& fd);
 // thread of their own, and that a source is read once from start to end.
 bool writer_thread_can_overlap(const HostFolder& drive);
 void advise_sequential(const HostFolder& drive, const HostHandle& fd);
+
+// A file's buffer, owned; null when memory has run out. A buffer filled once
+// from start to end (a whole source read at once) takes fresh pages for every
+// byte it holds, which cost more than the bytes: the host may back such a one
+// with larger pages, and then says how much it mapped for it.
+struct BufferRelease {
+  std::size_t mapped = 0;  // 0: the buffer is from the free store
+  void operator()(std::uint8_t* bytes) const;
+};
+using BlockBuffer = std::unique_ptr<std::uint8_t[], BufferRelease>;
+BlockBuffer new_block_buffer(std::size_t size, bool filled_once);
 
 // Starts an output's writer thread so that the program's own interruptions
 // keep reaching the main thread; throws std::system_error when none can be had.

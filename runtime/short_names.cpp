@@ -3,6 +3,7 @@
 #include "runtime/short_names.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <tuple>
@@ -42,21 +43,35 @@ struct Cp437Name {
   bool lacking = false;
 };
 
-std::optional<Cp437Name> cp437_name(std::string_view host_name) {
-  Cp437Name name;
+// Each character of a host name in code page 437, lacking_mark for one it
+// lacks (and whether it did); false when the name is not UTF-8, as no typed
+// name can lead there. Nothing is built: a big folder's names pass through here.
+template <typename Each>
+bool each_cp437(std::string_view host_name, Each each) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(host_name.data());
   for (std::size_t at = 0; at < host_name.size();) {
-    const Utf8Char read = read_utf8({bytes + at, host_name.size() - at});
-    if (read.read != Utf8Read::character) return std::nullopt;
-    at += read.length;
     // Only the upper half of the table stands for itself in a name: below 80h
     // a byte is its ASCII character, never the picture the display shows.
-    const auto byte = read.ch < 0x80
-                          ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(read.ch))
-                          : unicode_to_cp437(read.ch);
-    name.lacking = name.lacking || !byte;
-    name.text += byte ? static_cast<char>(*byte) : lacking_mark;
+    if (bytes[at] < 0x80) {
+      each(host_name[at++], false);
+      continue;
+    }
+    const Utf8Char read = read_utf8({bytes + at, host_name.size() - at});
+    if (read.read != Utf8Read::character) return false;
+    at += read.length;
+    const auto byte = unicode_to_cp437(read.ch);
+    each(byte ? static_cast<char>(*byte) : lacking_mark, !byte);
   }
+  return true;
+}
+
+std::optional<Cp437Name> cp437_name(std::string_view host_name) {
+  Cp437Name name;
+  const bool utf8 = each_cp437(host_name, [&name](char c, bool lacking) {
+    name.lacking = name.lacking || lacking;
+    name.text += c;
+  });
+  if (!utf8) return std::nullopt;
   return name;
 }
 
@@ -72,11 +87,18 @@ std::optional<std::string> own_short_name(const Cp437Name& name) {
 }
 
 // What the alias of a name with no 8.3 spelling of its own is made from.
+// A character as the basis takes it: spaces and leading dots are left out,
+// and what no alias may hold stands as lacking_mark.
+std::optional<char> basis_character(char c, bool first) {
+  const char shaped = upper(c);
+  if (shaped == ' ' || (shaped == '.' && first)) return std::nullopt;
+  return refused_in_alias(shaped) ? lacking_mark : shaped;
+}
+
 std::optional<AliasBasis> basis_of(const Cp437Name& name) {
   std::string text;
-  for (const char c : upper_cased(name.text)) {
-    if (c == ' ' || (c == '.' && text.empty())) continue;
-    text += refused_in_alias(c) ? lacking_mark : c;
+  for (const char c : name.text) {
+    if (const auto taken = basis_character(c, text.empty())) text += *taken;
   }
   if (text.empty()) return std::nullopt;
   const std::size_t dot = text.rfind('.');
@@ -187,24 +209,67 @@ std::optional<std::string> alias_holder(std::span<const FolderEntry> entries,
   return std::nullopt;
 }
 
+// The first characters of a name's basis (two at most: all that a hashed
+// alias keeps) and its extension, worked out in place, nothing built.
+struct BasisOutline {
+  std::array<char, hashed_base_length> lead{};
+  std::size_t lead_size = 0;
+  std::array<char, extension_length> extension{};
+  std::size_t extension_size = 0;
+};
+
+// The outline of what basis_of makes of a name, for every UTF-8 name that has a
+// basis, its own 8.3 spelling or not.
+std::optional<BasisOutline> outline_of(std::string_view host_name) {
+  BasisOutline outline;
+  std::size_t taken = 0;
+  std::size_t base_characters = 0;  // the characters taken that are no dot
+  std::optional<std::size_t> before_last_dot;
+  const bool utf8 = each_cp437(host_name, [&](char c, bool) {
+    const auto shaped = basis_character(c, taken == 0);
+    if (!shaped) return;
+    ++taken;
+    if (*shaped == '.') {
+      before_last_dot = base_characters;
+      outline.extension_size = 0;
+      return;
+    }
+    if (base_characters < outline.lead.size()) outline.lead[base_characters] = *shaped;
+    ++base_characters;
+    if (before_last_dot && outline.extension_size < outline.extension.size()) {
+      outline.extension[outline.extension_size++] = *shaped;
+    }
+  });
+  if (!utf8 || taken == 0) return std::nullopt;
+  outline.lead_size = std::min(outline.lead.size(), before_last_dot.value_or(base_characters));
+  return outline;
+}
+
+// Whether an alias of a basis so outlined could be spelled base.extension: an
+// alias starts with its basis's first two characters and ends with its extension.
+bool outline_may_give(const BasisOutline& outline, std::string_view base,
+                      std::string_view extension) {
+  return extension == std::string_view(outline.extension.data(), outline.extension_size) &&
+         base.starts_with(std::string_view(outline.lead.data(), outline.lead_size));
+}
+
+std::pair<std::string_view, std::string_view> base_and_extension(std::string_view component) {
+  const std::size_t dot = component.find('.');
+  if (dot == std::string_view::npos) return {component, {}};
+  return {component.substr(0, dot), component.substr(dot + 1)};
+}
+
 // The entries whose alias could be component, in either form, and every entry
 // that shares a basis or an alias with one of them, which is all that decides
-// their aliases once no own name is spelled like component: an alias starts
-// with its basis's first two characters and ends with its extension. Working
-// out the rule for these alone spares doing it for a whole big folder.
+// their aliases once no own name is spelled like component. Working out the
+// rule for these alone spares doing it for a whole big folder.
 std::vector<FolderEntry> entries_that_may_take(std::span<const FolderEntry> entries,
                                                std::string_view component) {
-  const std::size_t dot = component.find('.');
-  const std::string_view base = component.substr(0, dot);
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
+  const auto [base, extension] = base_and_extension(component);
   std::vector<FolderEntry> near;
   for (const auto& entry : entries) {
-    const auto basis = alias_basis(entry.host_name);
-    if (basis && basis->extension == extension &&
-        base.starts_with(std::string_view(basis->base).substr(0, hashed_base_length))) {
-      near.push_back(entry);
-    }
+    const auto outline = outline_of(entry.host_name);
+    if (outline && outline_may_give(*outline, base, extension)) near.push_back(entry);
   }
   return near;
 }
@@ -272,6 +337,20 @@ std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
   if (volume_aliases) return alias_holder(entries, component);
   if (!may_be_alias(component)) return std::nullopt;
   return alias_holder(entries_that_may_take(entries, component), component);
+}
+
+NameSieve::NameSieve(std::string_view component)
+    : spelled_(host_spelling(component)), may_be_alias_(may_be_alias(component)) {
+  const auto [base, extension] = base_and_extension(component);
+  base_ = base;
+  extension_ = extension;
+}
+
+bool NameSieve::keeps(std::string_view host_name) const {
+  if (matches_ignoring_case(host_name, spelled_)) return true;
+  if (!may_be_alias_) return false;
+  const auto outline = outline_of(host_name);
+  return outline && outline_may_give(*outline, base_, extension_);
 }
 
 }  // namespace tavrel

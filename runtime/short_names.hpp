@@ -86,4 +86,23 @@ bool matches_ignoring_case(std::string_view host_name, std::string_view spelled)
 std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
                                           std::string_view component);
 
+// Which entries of a folder whose volume keeps no short names may decide where
+// a component leads: find_host_name over the entries it keeps gives what it
+// gives over them all. It keeps the host names spelled like the component
+// ignoring case and, for a component that may be an alias, those whose basis
+// could give it. Each name is read in place, nothing built, so that a listing
+// of a big folder keeps only these few entries.
+class NameSieve {
+ public:
+  explicit NameSieve(std::string_view component);
+  bool keeps(std::string_view host_name) const;
+  bool operator()(std::string_view host_name) const { return keeps(host_name); }
+
+ private:
+  std::string spelled_;
+  bool may_be_alias_;
+  std::string base_;
+  std::string extension_;
+};
+
 }  // namespace tavrel

@@ -277,5 +277,60 @@ TEST(ShortNames, EveryReachableEntryIsFoundByItsNameAndNoOtherIs) {
   }
 }
 
+// The entries a listing keeps for a component decide it as the whole folder
+// does: over many made-up folders, every 8.3 name of the listing and aliases
+// near them (another digit, another first letter) lead where the whole rule
+// says, and the same through the kept entries alone.
+TEST(ShortNames, TheEntriesKeptForANameLeadWhereTheWholeFolderDoes) {
+  const std::string_view pieces[] = {"co", "CO", "untry", "-",  ".",      "csv",    " ",
+                                     "+",  "x",  "codes", "~1", "\xff",   "Data",   ".CSV",
+                                     "..", "c",  ".c",    "tx", "\u00e9", "\u20ac", "~"};
+  std::uint32_t seed = 4242;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<FolderEntry> entries;
+    std::set<std::string> taken;
+    for (unsigned count = 1 + next() % 40; entries.size() < count;) {
+      std::string name;
+      for (unsigned parts = 1 + next() % 6; parts > 0; --parts) {
+        name += pieces[next() % std::size(pieces)];
+      }
+      if (taken.insert(name).second) entries.push_back({name});
+    }
+    std::map<std::string, std::string> whole_rule;
+    std::set<std::string> components;
+    for (const auto& entry : short_names(entries)) {
+      if (entry.reach == Reach::own_name || entry.reach == Reach::alias) {
+        whole_rule[entry.short_name] = entry.host_name;
+      }
+      const std::string& name = entry.short_name;
+      if (name.empty()) continue;
+      components.insert(name);
+      if (const auto tilde = name.find('~');
+          tilde != std::string::npos && tilde + 1 < name.size()) {
+        for (const char digit : {'1', '2', '3'}) {
+          std::string near = name;
+          near[tilde + 1] = digit;
+          components.insert(near);
+        }
+      }
+      for (const char first : {'C', 'D', 'X', '_'}) components.insert(first + name.substr(1));
+    }
+    for (const auto& component : components) {
+      const NameSieve sieve(component);
+      std::vector<FolderEntry> kept;
+      for (const auto& entry : entries) {
+        if (sieve.keeps(entry.host_name)) kept.push_back(entry);
+      }
+      const auto found = whole_rule.find(component);
+      const auto expected =
+          found == whole_rule.end() ? std::nullopt : std::optional<std::string>(found->second);
+      EXPECT_EQ(find_host_name(entries, component), expected) << component;
+      EXPECT_EQ(find_host_name(kept, component), expected)
+          << component << " from " << kept.size() << " of " << entries.size();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrel

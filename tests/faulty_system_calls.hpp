@@ -90,9 +90,11 @@ class FaultySystemCalls final : public SystemCalls {
     if (const Strike s = strike(CallKind::stat_at); s.error) return refuse(s.error);
     return host().find_entry(folder, name);
   }
-  int list_folder(int folder, std::vector<FolderEntry>& entries) const override {
+  using SystemCalls::list_folder;
+  int list_folder(int folder, const NameFilter& keep,
+                  std::vector<FolderEntry>& entries) const override {
     if (const Strike s = strike(CallKind::list_folder); s.error) return refuse(s.error);
-    return host().list_folder(folder, entries);
+    return host().list_folder(folder, keep, entries);
   }
   int list_folder_head(int folder, std::vector<FolderEntry>& entries,
                        std::size_t at_most) const override {

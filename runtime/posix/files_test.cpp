@@ -38,6 +38,28 @@ namespace {
 namespace fs = std::filesystem;
 using enum FileMode;
 using Folder = testing::TempFolder;
+
+// A buffer filled once takes whole big pages on their boundary from a size on,
+// every other one comes from the free store; either way every byte asked for
+// is there to write and read back.
+TEST(BlockBuffers, AWholeSourceOfHalfAMebibyteOrMoreTakesBigPages) {
+  constexpr std::size_t big = std::size_t{2} << 20;
+  const std::pair<std::size_t, bool> cases[] = {
+      {4096, true},       {(512 << 10) - 1, true}, {512 << 10, true},
+      {block_size, true}, {block_size, false},     {big + 1, true},
+  };
+  for (const auto& [size, filled_once] : cases) {
+    BlockBuffer buffer = new_block_buffer(size, filled_once);
+    ASSERT_TRUE(buffer) << size;
+    const bool mapped = filled_once && size >= (512 << 10);
+    EXPECT_EQ(buffer.get_deleter().mapped, mapped ? (size + big - 1) / big * big : 0) << size;
+    if (mapped) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.get()) % big, 0u) << size;
+    }
+    std::fill_n(buffer.get(), size, std::uint8_t{0x5A});
+    EXPECT_EQ(std::count(buffer.get(), buffer.get() + size, 0x5A), static_cast<long>(size));
+  }
+}
 using testing::eventually;
 using testing::failure_number;
 using testing::FilesTest;
@@ -63,6 +85,25 @@ int in_child(const std::function<int()>& body) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Where the address space has room for a whole source's buffer but not for the
+// wider mapping that big pages take, the buffer comes from the free store.
+TEST(BlockBuffers, AWholeSourceTakesSmallPagesWhereBigOnesFindNoRoom) {
+  const int code = in_child([] {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const auto mapped_now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{mapped_now + (2 << 20), mapped_now + (2 << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 251;
+    BlockBuffer buffer = new_block_buffer(block_size, true);
+    if (!buffer) return 1;
+    if (buffer.get_deleter().mapped != 0) return 2;
+    std::fill_n(buffer.get(), block_size, std::uint8_t{0x5A});
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 constexpr BlockWriting both_ways[] = {BlockWriting::in_line, BlockWriting::overlapped};

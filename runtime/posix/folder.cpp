@@ -34,19 +34,19 @@ std::vector<std::string> components_of(std::string_view full_name) {
   return parts;
 }
 
-std::vector<FolderEntry> entries_of(const SystemCalls& calls, int folder) {
+std::vector<FolderEntry> entries_of(const SystemCalls& calls, int folder, const NameFilter& keep) {
   std::vector<FolderEntry> entries;
-  if (retry_eintr([&] { return calls.list_folder(folder, entries); }) != 0) {
+  if (retry_eintr([&] { return calls.list_folder(folder, keep, entries); }) != 0) {
     raise_host_error(errno, FileStep::folder);
   }
   return entries;
 }
 
 // The host name a component stands for, by the rule of short_names.hpp. The
-// exact spelling would win anyway; looking for it first only spares listing
-// the folder, so only its absence sends the lookup there. This host keeps no
-// short names, so a component that is no alias may be found by its case
-// variants instead, where those cost less than the listing.
+// exact spelling would win anyway; looking for it first spares listing the
+// folder. This host keeps no short names, so a component that is no alias may
+// be found by its case variants where those cost less than the listing, and a
+// listing keeps only the entries that may decide it.
 std::optional<std::string> host_name_for(const SystemCalls& calls, int folder,
                                          const std::string& component) {
   const std::string spelled = host_spelling(component);
@@ -54,7 +54,7 @@ std::optional<std::string> host_name_for(const SystemCalls& calls, int folder,
   if (errno != ENOENT) raise_host_error(errno, FileStep::folder);
   CaseSearch search = may_be_alias(component) ? CaseSearch{} : case_search(calls, folder, spelled);
   if (search.probe) return first_case_variant(calls, folder, spelled);
-  if (!search.listing) search.listing = entries_of(calls, folder);
+  if (!search.listing) search.listing = entries_of(calls, folder, NameSieve(component));
   return find_host_name(*search.listing, component);
 }
 
@@ -194,7 +194,7 @@ std::string HostFolder::host_path(std::string_view full_name) const {
 
 std::vector<FolderEntry> HostFolder::entries() const {
   if (!root_) raise_error(start_folder_error(root_error_));
-  auto entries = entries_of(calls_, root_.get());
+  auto entries = entries_of(calls_, root_.get(), [](std::string_view) { return true; });
   const Beneath drive{calls_, root_.get(), links()};
   for (auto& entry : entries) {
     if (!entry.folder) classify_link(calls_, drive, entry);

@@ -27,7 +27,7 @@ bool is_folder(int folder, unsigned char type, const char* name) {
   return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
-int list(int folder, std::vector<FolderEntry>& entries) {
+int list(int folder, const NameFilter& keep, std::vector<FolderEntry>& entries) {
   entries.clear();
   const int listing = openat(folder, ".", folder_flags);
   if (listing < 0) return -1;
@@ -41,7 +41,7 @@ int list(int folder, std::vector<FolderEntry>& entries) {
   errno = 0;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || !keep(name)) continue;
     entries.push_back(
         {std::string(name), is_folder(dirfd(dir.get()), entry->d_type, entry->d_name)});
     errno = 0;
@@ -96,8 +96,9 @@ class RealSystemCalls final : public SystemCalls {
     struct ::stat info {};
     return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
   }
-  int list_folder(int folder, std::vector<FolderEntry>& entries) const override {
-    return list(folder, entries);
+  int list_folder(int folder, const NameFilter& keep,
+                  std::vector<FolderEntry>& entries) const override {
+    return list(folder, keep, entries);
   }
   int list_folder_head(int folder, std::vector<FolderEntry>& entries,
                        std::size_t at_most) const override {

@@ -9,13 +9,17 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/posix/beneath.hpp"
 #include "runtime/short_names.hpp"
 
 namespace tavrel {
+
+using NameFilter = std::function<bool(std::string_view)>;
 
 class SystemCalls {
  public:
@@ -33,13 +37,20 @@ class SystemCalls {
   // Whether folder holds an entry of that name, a link counting as itself: 0
   // when it does (fstatat with AT_SYMLINK_NOFOLLOW, what it finds left out).
   virtual int find_entry(int folder, const std::string& name) const = 0;
-  // Every name in folder but "." and "..", with whether it is a folder itself
-  // (a link is not followed: it is no folder here), read through a descriptor
-  // of its own so that no shared folder offset moves.
-  virtual int list_folder(int folder, std::vector<FolderEntry>& entries) const = 0;
-  // The start of that listing, in small reads, until more than at_most names
-  // have come or the folder's end: 0 and the whole listing in entries when it
-  // ended, 1 when the folder holds more (entries then holds only a part).
+  // Every name in folder but "." and ".." that keep keeps, with whether it is
+  // a folder itself (a link is not followed: it is no folder here), read
+  // through a descriptor of its own so that no shared folder offset moves. A
+  // name left out costs no entry.
+  virtual int list_folder(int folder, const NameFilter& keep,
+                          std::vector<FolderEntry>& entries) const = 0;
+  // The same with every name kept.
+  int list_folder(int folder, std::vector<FolderEntry>& entries) const {
+    return list_folder(
+        folder, [](std::string_view) { return true; }, entries);
+  }
+  // The start of the whole listing, in small reads, until more than at_most
+  // names have come or the folder's end: 0 and the whole listing in entries
+  // when it ended, 1 when the folder holds more (entries then holds a part).
   virtual int list_folder_head(int folder, std::vector<FolderEntry>& entries,
                                std::size_t at_most) const = 0;
   // Clears O_NONBLOCK (fcntl F_GETFL, then F_SETFL).
