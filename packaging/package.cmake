@@ -1,6 +1,9 @@
 # The Debian package: `cpack -G DEB` in the build folder (or the package target) makes
 # tavrel_<version>_<arch>.deb from what the build installs, and the files Debian asks for.
-# The Windows build makes its ZIP instead.
+# The Windows build makes its ZIP instead. Both take their times from the commit
+# (cpack_options.cmake.in), so that two builds of one commit give the same bytes.
+set(tavrel_cpack_options ${PROJECT_BINARY_DIR}/cpack_options.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake.in ${tavrel_cpack_options} @ONLY)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows/package.cmake)
   return()
@@ -57,4 +60,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # reads do not name it: the package does.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6 (>= 6)")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_PROJECT_CONFIG_FILE ${tavrel_cpack_options})
 include(CPack)

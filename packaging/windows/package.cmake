@@ -2,8 +2,8 @@
 # makes tavrel-<version>-win64.zip: the stripped tavrel.exe, and README.txt and
 # LICENSE.txt with the CR LF line ends Notepad and every Windows editor expect.
 # Two builds of one commit give the same bytes: the program's header has no time
-# stamp, and every file goes in with the commit's time, not the build's (see
-# cpack_options.cmake.in).
+# stamp, no source path, and every file goes in with the commit's time in UTC,
+# not the build's (see ../cpack_options.cmake.in).
 
 # The documents, their lines ended for Windows; made again when their source
 # changes.
@@ -26,7 +26,5 @@ set(CPACK_PACKAGE_FILE_NAME tavrel-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 # The program is linked stripped (app/CMakeLists.txt).
 set(CPACK_STRIP_FILES OFF)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake.in
-               ${PROJECT_BINARY_DIR}/package/cpack_options.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package/cpack_options.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${tavrel_cpack_options})
 include(CPack)

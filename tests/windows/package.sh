@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Windows package as a user unpacks it: cpack makes only the ZIP, which holds
 # the stripped tavrel.exe with its version resource and manifest, and README.txt
-# and LICENSE.txt with CR LF line ends; made twice, it is the same bytes.
+# and LICENSE.txt with CR LF line ends; made twice, in two time zones, it is the
+# same bytes, its entries dated by the commit in UTC.
 #   package.sh CPACK BUILD_DIR OBJDUMP OBJCOPY SOURCE_DIR
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
@@ -15,15 +16,26 @@ source=$5
 root=$(mktemp -d /tmp/tpXXXXXX)
 trap 'rm -rf "$root"' EXIT
 
-package() { "$cpack" --config "$build/CPackConfig.cmake" -B "$1" >"$1.log" 2>&1; }
-package "$root/first"
+package() { TZ=$2 "$cpack" --config "$build/CPackConfig.cmake" -B "$1" >"$1.log" 2>&1; }
+package "$root/first" JST-9
 check "cpack makes the ZIP and nothing else" \
   '[ "$(cd "$root/first" && ls -p | grep -v /$)" = tavrel-4.00-win64.zip ]'
 zip=$root/first/tavrel-4.00-win64.zip
-# The same commit again, its staged files newer: the same bytes.
+# The same commit again, its staged files newer, packed in another zone: the same bytes.
 sleep 1
-package "$root/second"
-check "two packages are the same bytes" 'cmp "$zip" "$root/second/tavrel-4.00-win64.zip"'
+package "$root/second" EST5EDT
+check "two packages, packed in two time zones, are the same bytes" \
+  'cmp "$zip" "$root/second/tavrel-4.00-win64.zip"'
+# Each entry's DOS date and time (what Explorer shows) is the commit's in UTC, to the minute.
+dos_times() {
+  python3 -c 'import sys, zipfile
+for i in zipfile.ZipFile(sys.argv[1]).infolist(): print("%04d-%02d-%02d %02d:%02d" % i.date_time[:5])' "$1" | sort -u
+}
+commit_time() {
+  TZ=UTC0 git -C "$source" log -1 --format=%cd --date=format-local:'%Y-%m-%d %H:%M' 2>/dev/null ||
+    echo "2026-01-01 00:00"
+}
+check "every entry is dated by the commit in UTC" '[ "$(dos_times "$zip")" = "$(commit_time)" ]'
 
 mkdir "$root/unpacked"
 (cd "$root/unpacked" && unzip -q "$zip")
@@ -38,6 +50,8 @@ check "LICENSE.txt is the license with CR LF line ends" \
 exe=$root/unpacked/tavrel.exe
 check "tavrel.exe is stripped" \
   '"$objdump" -t "$exe" | grep -q "no symbols" && ! "$objdump" -h "$exe" | grep -q "\.debug"'
+check "tavrel.exe holds no path of the folder it was built from" \
+  '! grep -a -q -F -e "$source" -e "$build" "$exe"'
 check "tavrel.exe's header has no time stamp" \
   '"$objdump" -p "$exe" | grep -q "^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970"'
 # The resource's strings are UTF-16: without their zero bytes they read as ASCII.
