@@ -23,19 +23,20 @@ build_in() {
   git clone --quiet --no-checkout . "$folder/src"
   git -C "$folder/src" checkout --quiet "$commit"
   mkdir "$folder/out"
+  local log=$folder/build.log
   (
     export TZ=$zone
     unset SOURCE_DATE_EPOCH
-    cmake -S "$folder/src" -B "$folder/linux" -DTAVREL_TESTS=OFF >/dev/null
-    cmake --build "$folder/linux" --parallel "$(nproc)" >/dev/null
-    (cd "$folder/linux" && cpack -G DEB -B "$folder/out" >/dev/null)
+    cmake -S "$folder/src" -B "$folder/linux" -DTAVREL_TESTS=OFF
+    cmake --build "$folder/linux" --parallel "$(nproc)"
+    (cd "$folder/linux" && cpack -G DEB -B "$folder/out")
     if ((windows)); then
       cmake -S "$folder/src" -B "$folder/windows" -DTAVREL_TESTS=OFF \
-        -DCMAKE_TOOLCHAIN_FILE="$folder/src/cmake/mingw-w64-x86_64.cmake" >/dev/null
-      cmake --build "$folder/windows" --parallel "$(nproc)" >/dev/null
-      (cd "$folder/windows" && cpack -B "$folder/out" >/dev/null)
+        -DCMAKE_TOOLCHAIN_FILE="$folder/src/cmake/mingw-w64-x86_64.cmake"
+      cmake --build "$folder/windows" --parallel "$(nproc)"
+      (cd "$folder/windows" && cpack -B "$folder/out")
     fi
-  ) || fail "the build in $folder failed"
+  ) >"$log" 2>&1 || { tail -n 30 "$log" >&2; fail "the build in $folder failed"; }
 }
 
 # Two folders of different depths and lengths, so that no path can hide in padding.
