@@ -70,14 +70,14 @@ void say_after_run(RunState& state, const RunEnd& end,
   if (end.fault || end.ending.reason == Ending::Reason::signal) return;
   DriveAfterRun drive;
   const DriveLook look = look_at(drive);
-  std::string said = hint_for(end.ending, state.record, look);
+  std::string said = hint_for(end.ending, state.record, look, host_texts());
   // A console that could not be set up gave the run no keys to count.
   const bool started =
       end.ending.reason != Ending::Reason::failure || end.ending.number < first_startup_error;
   if (started) {
     said += unread_keys_note(state.host->keys().unread_keys(shown_unread_keys), state.record, look);
   }
-  said += arguments_note(arguments);
+  said += arguments_note(arguments, host_texts());
   if (!said.empty()) write_standard_error(said);
 }
 

@@ -58,6 +58,7 @@ std::optional<std::string> full_of(const std::string& text, const DriveLook& dri
 struct Facts {
   const RunRecord& run;
   const DriveLook& drive;
+  const HostTexts& host;
   bool output;         // the Output File field's name, else Source File's
   std::string name;    // the field's text
   std::string opened;  // path, backslash, name
@@ -109,9 +110,9 @@ std::string not_found(const Facts& f) {
         " (the field takes " + std::to_string(name_width) + " characters: " + typed(f.name) + ")";
   }
   const std::string offered = names_offered(f);
-  constexpr std::string_view listing = "tavrel --names lists the names to type";
-  if (offered.empty()) return line(looked + "; " + std::string(listing));
-  return line(looked) + line(offered + ": type that name (" + std::string(listing) + ")");
+  const std::string listing = std::string(f.host.command) + " --names lists the names to type";
+  if (offered.empty()) return line(looked + "; " + listing);
+  return line(looked) + line(offered + ": type that name (" + listing + ")");
 }
 
 // The first refused byte, else the rule of the shape that was broken.
@@ -192,9 +193,7 @@ std::string locked(const Facts& f) {
 }
 
 std::string not_allowed(const Facts& f) {
-  return line(full_or_opened(f) +
-              " is read-only, not allowed to this user, or reached by a link that leads out "
-              "of drive C:");
+  return line(full_or_opened(f) + " " + std::string(f.host.refused));
 }
 
 std::string full_disk(const Facts& f) {
@@ -241,13 +240,14 @@ bool is_output_step(Step step) { return step == Step::output_open || step == Ste
 
 }  // namespace
 
-std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive) {
+std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive,
+                     const HostTexts& host) {
   if (ending.reason != Ending::Reason::failure) return {};
   for (const Hint& hint : hints) {
     if (hint.number != ending.number || hint.step != run.step) continue;
     const bool output = is_output_step(run.step);
     const std::string& name = output ? run.output_name : run.source_name;
-    return hint.say(Facts{run, drive, output, name, composed(run.path_text, name)});
+    return hint.say(Facts{run, drive, host, output, name, composed(run.path_text, name)});
   }
   return {};
 }
@@ -269,11 +269,12 @@ std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
   return said;
 }
 
-std::string arguments_note(std::span<const std::string_view> arguments) {
+std::string arguments_note(std::span<const std::string_view> arguments, const HostTexts& host) {
   if (arguments.empty()) return {};
-  return line("tavrel reads no arguments (" + inert_text(arguments.front()) +
-              (arguments.size() > 1 ? " ..." : "") +
-              " was not read); tavrel --help says how to use it");
+  const std::string program(host.command);
+  return line(program + " reads no arguments (" + inert_text(arguments.front()) +
+              (arguments.size() > 1 ? " ..." : "") + " was not read); " + program +
+              " --help says how to use it");
 }
 
 }  // namespace tavrel

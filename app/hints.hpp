@@ -16,6 +16,7 @@
 #include "runtime/ending.hpp"
 #include "runtime/error_numbers.hpp"
 #include "runtime/full_name.hpp"
+#include "runtime/host_texts.hpp"
 #include "runtime/keyboard.hpp"
 #include "runtime/short_names.hpp"
 
@@ -33,9 +34,10 @@ struct DriveLook {
   std::function<std::optional<std::int64_t>(std::string_view full_name)> length;
 };
 
-// The lines said after a report, each after "tavrel: "; empty where there is
-// nothing a user could mend.
-std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive);
+// The lines said after a report, each after "tavrel: ", in the host's terms;
+// empty where there is nothing a user could mend.
+std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive,
+                     const HostTexts& host);
 
 // How many piped keys were left unread, and the first few; and when the
 // output's field was filled to its end with more typing after it, which name
@@ -44,7 +46,7 @@ std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
                              const DriveLook& drive);
 
 // One line for arguments that are no option: the program reads none.
-std::string arguments_note(std::span<const std::string_view> arguments);
+std::string arguments_note(std::span<const std::string_view> arguments, const HostTexts& host);
 
 // How many of the unread keys a note shows.
 inline constexpr std::size_t shown_unread_keys = 12;

@@ -48,7 +48,12 @@ Any other argument is not read: the program runs as without it, and says so.
 Manual: man tavrel (doc/tavrel.1 in the sources).
 )";
 
-constexpr HostTexts texts{help, {}, {}};
+constexpr HostTexts texts{
+    help,
+    {},
+    {},
+    "tavrel",
+    "is read-only, not allowed to this user, or reached by a link that leads out of drive C:"};
 
 }  // namespace
 

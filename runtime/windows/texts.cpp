@@ -51,7 +51,8 @@ Any other argument is not read: the program runs as without it, and says so.
 Manual: README.txt, beside tavrel.exe in the package.
 )";
 
-constexpr HostTexts texts{help, "/?", "Press any key to close this window."};
+constexpr HostTexts texts{help, "/?", "Press any key to close this window.", "tavrel.exe",
+                          "is read-only, or not allowed to this user"};
 
 }  // namespace
 

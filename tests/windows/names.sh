@@ -117,6 +117,8 @@ run_keys "$win"$'\rcountry-codes.csv\r'
 check "a long name typed in full: the 8.3 name to type" \
   '[ $? = 53 ] && grep -q "country-codes.csv is $source_alias" err'
 run_keys "$win"$'\rnone.csv\r' data.csv
-check "an argument is not read, and said so" '[ $? = 53 ] && grep -q "reads no arguments" err'
+check "an argument is not read, and said so, naming tavrel.exe" \
+  '[ $? = 53 ] && grep -q "^tavrel: tavrel.exe reads no arguments (data.csv was not read); tavrel.exe --help" err'
+check "the hint names tavrel.exe --names" 'grep -q "; tavrel.exe --names lists the names to type" err'
 
 checks_end
