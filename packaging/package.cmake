@@ -2,13 +2,9 @@
 # tavrel_<version>_<arch>.deb from what the build installs, and the files Debian asks for.
 # The Windows build makes its ZIP instead. Both take their times from the commit
 # (cpack_options.cmake.in), so that two builds of one commit give the same bytes.
-# Folders made by the install get these whatever the umask of whoever builds.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
-
 set(tavrel_cpack_options ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake.in ${tavrel_cpack_options} @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staged_folders.cmake)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows/package.cmake)
   return()
