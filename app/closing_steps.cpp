@@ -86,7 +86,7 @@ void say_after_run(RunState& state, const RunEnd& end,
   if (started) {
     said += unread_keys_note(state.host->keys().unread_keys(shown_unread_keys), state.record, look);
   }
-  said += arguments_note(arguments);
+  said += arguments_note(arguments, host_texts());
   // A signal that came while the notes were made ends the program by it, and
   // they go unsaid, as after any run it ends.
   check_interruptions();

@@ -35,6 +35,7 @@ std::string_view why_unreachable(Reach reach) {
     case Reach::ambiguous: return "  (unreachable: another file has the same alias)";
     case Reach::withheld: return "  (unreachable: its hashed alias reads as the short one)";
     case Reach::leads_out: return "  (unreachable: a link that leads out of C:)";
+    case Reach::device: return "  (unreachable: Windows takes the name for a device)";
     case Reach::not_utf8: return "  (unreachable: the name is not UTF-8)";
     case Reach::no_alias: return "  (unreachable: nothing to make an alias from)";
   }

@@ -41,6 +41,7 @@ TEST(CommandLine, TheListingShowsEachEntryAndWhyNoNameReachesIt) {
       {"SAMPLES", "samples", true, Reach::own_name},
       {"DATA.CSV", "data.csv", false, Reach::shadowed},
       {"", "bad\xe9\x1b[2J\\.csv", false, Reach::not_utf8},
+      {"NUL.TXT", "nul.txt", false, Reach::device},
   };
   // In the C locale's order of the host names, as ls lists them there.
   EXPECT_EQ(names_listing(entries),
@@ -48,6 +49,7 @@ TEST(CommandLine, TheListingShowsEachEntryAndWhyNoNameReachesIt) {
             "CAF\u00e9.CSV            caf\u00e9.csv\n"
             "COUNTR~1.CSV        country-codes.csv\n"
             "DATA.CSV            data.csv  (unreachable: another file has this 8.3 name)\n"
+            "NUL.TXT             nul.txt  (unreachable: Windows takes the name for a device)\n"
             "SAMPLES      <DIR>  samples\n"
             "A name of 12 characters fills its field, which then ends by itself: type the next "
             "name\n"

@@ -127,7 +127,7 @@ std::string not_found(const Facts& f) {
         " (the field takes " + std::to_string(name_width) + " characters: " + typed(f.name) + ")";
   }
   const Offered offered = names_offered(f);
-  constexpr std::string_view listing = "tavrel --names lists the names to type";
+  const std::string listing = std::string(f.texts.command) + " --names lists the names to type";
   if (offered.names.empty()) return line(looked + "; " + std::string(listing));
   return line(looked) + line(type_that(f, offered) + " (" + std::string(listing) + ")");
 }
@@ -274,9 +274,7 @@ std::string locked(const Facts& f) {
 }
 
 std::string not_allowed(const Facts& f) {
-  return line(full_or_opened(f) +
-              " is read-only, not allowed to this user, or reached by a link that leads out "
-              "of drive C:");
+  return line(full_or_opened(f) + " " + std::string(f.texts.refused));
 }
 
 std::string full_disk(const Facts& f) {
@@ -357,11 +355,12 @@ std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
   return said;
 }
 
-std::string arguments_note(std::span<const std::string_view> arguments) {
+std::string arguments_note(std::span<const std::string_view> arguments, const HostTexts& host) {
   if (arguments.empty()) return {};
-  return line("tavrel reads no arguments (" + inert_text(arguments.front()) +
-              (arguments.size() > 1 ? " ..." : "") +
-              " was not read); tavrel --help says how to use it");
+  const std::string program(host.command);
+  return line(program + " reads no arguments (" + inert_text(arguments.front()) +
+              (arguments.size() > 1 ? " ..." : "") + " was not read); " + program +
+              " --help says how to use it");
 }
 
 }  // namespace tavrel

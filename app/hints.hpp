@@ -50,7 +50,7 @@ std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
                              const DriveLook& drive);
 
 // One line for arguments that are no option: the program reads none.
-std::string arguments_note(std::span<const std::string_view> arguments);
+std::string arguments_note(std::span<const std::string_view> arguments, const HostTexts& host);
 
 // How many of the unread keys a note shows.
 inline constexpr std::size_t shown_unread_keys = 12;

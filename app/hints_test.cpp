@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 namespace tavrel {
 namespace {
@@ -228,6 +229,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, Hints, ::testing::ValuesIn(hint_cases), [](const
   return name;
 });
 
+// The hints that name the program or a rule of the host, in each host's words;
+// both hosts' tables are tried on every host.
+struct HostHints {
+  const char* host;
+  const HostTexts& texts;
+  std::string not_found;
+  std::string refused;
+  std::string arguments;
+};
+
+const HostHints host_hints[] = {
+    {"posix", posix_texts(),
+     "tavrel: C:\\NONE.CSV is not in C:\\; tavrel --names lists the names to type\n",
+     "tavrel: C:\\DATA.CSV is read-only, not allowed to this user, or reached by a link that "
+     "leads out of drive C:\n",
+     "tavrel: tavrel reads no arguments (x was not read); tavrel --help says how to use it\n"},
+    {"windows", windows_texts(),
+     "tavrel: C:\\NONE.CSV is not in C:\\; tavrel.exe --names lists the names to type\n",
+     "tavrel: C:\\DATA.CSV is read-only, or not allowed to this user\n",
+     "tavrel: tavrel.exe reads no arguments (x was not read); tavrel.exe --help says how to use "
+     "it\n"},
+};
+
+Ending failure(ErrorNumber number) { return Ending{Ending::Reason::failure, number, {}, 0}; }
+
+TEST(Hints, EachHostNamesItsProgramAndOnlyItsOwnRules) {
+  const std::vector<std::string_view> argument{"x"};
+  for (const auto& h : host_hints) {
+    EXPECT_EQ(hint_for(failure(file_not_found), {Step::source_open, "C:\\", "none.csv", ""},
+                       drive_c(), h.texts),
+              h.not_found)
+        << h.host;
+    EXPECT_EQ(hint_for(failure(path_file_access_error), {Step::source_open, "C:\\", "data.csv", ""},
+                       drive_c(), h.texts),
+              h.refused)
+        << h.host;
+    EXPECT_EQ(arguments_note(argument, h.texts), h.arguments) << h.host;
+  }
+}
+
+// Past the label every line starts with, no Windows hint names the program
+// without its .exe, nor says the Linux host's rule of links out of drive C:.
+TEST(Hints, NoWindowsHintSaysWhatHoldsOnLinuxOnly) {
+  for (const auto& c : hint_cases) {
+    std::istringstream lines(hint_for(failure(c.number), c.run, drive_c(), windows_texts()));
+    for (std::string said; std::getline(lines, said);) {
+      said.erase(0, said.find(": ") + 2);
+      for (auto at = said.find("tavrel"); at != std::string::npos;
+           at = said.find("tavrel", at + 1)) {
+        EXPECT_EQ(said.compare(at, 10, "tavrel.exe"), 0) << c.name << ": " << said;
+      }
+      EXPECT_EQ(said.find("leads out"), std::string::npos) << c.name << ": " << said;
+    }
+  }
+}
+
 TEST(Hints, OnlyAFailureHasOne) {
   const RunRecord run{Step::source_open, "C:\\", "", ""};
   EXPECT_EQ(hint_for(Ending{Ending::Reason::normal_end, 0, {}, 0}, run, drive_c(), posix_texts()),
@@ -287,11 +344,11 @@ TEST(ArgumentsNote, OneLineForArgumentsNotRead) {
   const std::vector<std::string_view> none;
   const std::vector<std::string_view> two{"data.csv", "-x"};
   const std::vector<std::string_view> control{"\x1b]0;x"};
-  EXPECT_EQ(arguments_note(none), "");
-  EXPECT_EQ(arguments_note(two),
+  EXPECT_EQ(arguments_note(none, posix_texts()), "");
+  EXPECT_EQ(arguments_note(two, posix_texts()),
             "tavrel: tavrel reads no arguments (data.csv ... was not read); tavrel --help says "
             "how to use it\n");
-  EXPECT_EQ(arguments_note(control),
+  EXPECT_EQ(arguments_note(control, posix_texts()),
             "tavrel: tavrel reads no arguments (\\x1b]0;x was not read); tavrel --help says how "
             "to use it\n");
 }

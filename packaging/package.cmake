@@ -1,6 +1,10 @@
 # The Debian package: `cpack -G DEB` in the build folder (or the package target) makes
 # tavrel_<version>_<arch>.deb from what the build installs, and the files Debian asks for.
-# The Windows build makes its ZIP instead.
+# The Windows build makes its ZIP instead. Both take their times from the commit
+# (cpack_options.cmake.in), so that two builds of one commit give the same bytes.
+set(tavrel_cpack_options ${PROJECT_BINARY_DIR}/cpack_options.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake.in ${tavrel_cpack_options} @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staged_folders.cmake)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows/package.cmake)
   return()
@@ -29,11 +33,6 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(changelog ALL DEPENDS ${changelog})
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# Folders made by the install get these whatever the umask of whoever builds.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -57,4 +56,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # reads do not name it: the package does.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6 (>= 6)")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_PROJECT_CONFIG_FILE ${tavrel_cpack_options})
 include(CPack)

@@ -1,7 +1,7 @@
 // The texts that differ from host to host: what --help says, the spelling the
-// host's own users ask for help with, and the line a console of the program's
-// own shows before it closes. One table per host, both built on every host so
-// that each is tested everywhere; the backend says which one is this host's.
+// host's own users ask for help with, the line a console of the program's own
+// shows before it closes, and the words the hints put in the host's terms. One table per host, both
+// built on every host so that each is tested everywhere; the backend says which one is this host's.
 #pragma once
 
 #include <string_view>
@@ -26,6 +26,10 @@ struct HostTexts {
   std::string_view host_path;
   // How keys are given to a run without a terminal, as a command line.
   std::string_view piped_keys;
+  // The program as the host's users start it.
+  std::string_view command;
+  // Why a file is refused to the user (75), by this host's rules only.
+  std::string_view refused;
 };
 
 const HostTexts& posix_texts();

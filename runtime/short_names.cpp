@@ -303,9 +303,12 @@ std::vector<ShortEntry> short_names(std::span<const FolderEntry> entries) {
   std::vector<ShortEntry> listed;
   listed.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    // A link out of the folder's drive keeps its place among the names, so
-    // that no other entry takes its 8.3 name, but nothing opens through it.
-    const Reach reach = entries[i].leads_out ? Reach::leads_out : assigned[i].reach;
+    // A link out of the folder's drive, or a file the host takes for a device,
+    // keeps its place among the names, so that no other entry takes its 8.3
+    // name, but nothing opens through it.
+    Reach reach = assigned[i].reach;
+    if (entries[i].leads_out) reach = Reach::leads_out;
+    if (entries[i].opens_as_device) reach = Reach::device;
     listed.push_back({assigned[i].short_name, entries[i].host_name, entries[i].folder, reach});
   }
   // Names no typed name reaches go last.

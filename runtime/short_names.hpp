@@ -44,6 +44,7 @@ enum class Reach {
   ambiguous,  // its alias is another name's too: it names neither
   withheld,   // its hashed alias is spelled as the short one its basis had alone
   leads_out,  // a link that leads out of the drive: never followed
+  device,     // the host takes its name for a device, and opens that instead
   not_utf8,   // its bytes are not UTF-8: no typed name leads there
   no_alias,   // nothing is left of it to make an alias from
 };
@@ -56,6 +57,9 @@ struct FolderEntry {
   std::string volume_alias = {};
   // A link whose target lies outside the drive, found without going there.
   bool leads_out = false;
+  // A name the host opens as a device (Windows: CON, NUL, COM1, ... with any
+  // extension), never as the file listed.
+  bool opens_as_device = false;
 };
 
 struct ShortEntry {

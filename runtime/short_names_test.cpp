@@ -217,6 +217,17 @@ TEST(ShortNames, ALinkThatLeadsOutKeepsItsNameAndReachesNothing) {
                                          {"OUTSID~1", "outside-link", Reach::leads_out}}));
 }
 
+TEST(ShortNames, ANameTheHostOpensAsADeviceKeepsItsNameAndReachesNothing) {
+  FolderEntry device{"CON.csv"};
+  device.opens_as_device = true;
+  const std::vector<FolderEntry> entries{device, {"con2.csv"}};
+  std::vector<Listed> listed;
+  for (const auto& e : short_names(entries)) listed.push_back({e.short_name, e.host_name, e.reach});
+  EXPECT_EQ(listed, (std::vector<Listed>{{"CON.CSV", "CON.csv", Reach::device},
+                                         {"CON2.CSV", "con2.csv", Reach::own_name}}));
+  EXPECT_EQ(find_host_name(entries, "CON2.CSV"), "con2.csv");
+}
+
 TEST(ShortNames, ANameLeadsToOneHostNameOrNone) {
   const std::vector<std::string> names{"country-codes.csv", "data.csv", "Data.csv",
                                        "caf\u00e9.csv",     "notes",    "a+b.csv"};

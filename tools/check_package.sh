@@ -38,6 +38,7 @@ cleanup() {
 trap cleanup EXIT
 dpkg -i "$deb" >/dev/null
 [[ $(command -v tavrel) == /usr/bin/tavrel ]] || fail "tavrel is not on PATH as /usr/bin/tavrel"
+grep -a -q -F "$PWD/" /usr/bin/tavrel && fail "the installed tavrel holds the source folder's path"
 gzip -t /usr/share/man/man1/tavrel.1.gz || fail "the man page is not a gzip file"
 [[ -s /usr/share/doc/tavrel/copyright ]] || fail "no copyright file"
 

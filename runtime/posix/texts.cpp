@@ -63,6 +63,8 @@ constexpr HostTexts texts{
     "drive C: is the only drive, the folder tavrel was started in, so {path} was looked for in "
     "it: start tavrel in {path} and keep Path C:\\",
     "printf '\\rdata.csv\\rout.txt\\r' | tavrel",
+    "tavrel",
+    "is read-only, not allowed to this user, or reached by a link that leads out of drive C:",
 };
 
 }  // namespace

@@ -31,18 +31,6 @@ HANDLE open_query(const wchar_t* name, DWORD disposition) {
                      query_flags | FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Whether Windows takes the name for a device (CON, NUL, COM1, LPT1, ... with
-// or without an extension, in any folder): its full path is then \\.\NAME. It
-// is asked before any open, since opening a device that is not there (a
-// printer port, a console the process lacks) fails with some other error.
-bool names_device(const wchar_t* name) {
-  constexpr std::wstring_view device_prefix = L"\\\\.\\";
-  wchar_t full[MAX_PATH];
-  const DWORD length = GetFullPathNameW(name, MAX_PATH, full, nullptr);
-  return length >= device_prefix.size() && length < MAX_PATH &&
-         std::wstring_view(full, length).starts_with(device_prefix);
-}
-
 // A full path the host gives, or nothing when it cannot.
 std::optional<std::wstring> host_path(DWORD (*call)(const wchar_t*, wchar_t*, DWORD),
                                       const wchar_t* name) {
@@ -119,7 +107,9 @@ HostFile open_or_create(const wchar_t* name, FileMode mode) {
 HostFile HostFolder::open(std::string_view full_name, FileMode mode) const {
   const auto wide = windows::wide_name(full_name);
   if (!wide) raise_error(device_unavailable);  // the root folder itself
-  if (names_device(reinterpret_cast<const wchar_t*>(wide->c_str()))) {
+  // Asked before any open, since opening a device that is not there (a printer
+  // port, a console the process lacks) fails with some other error.
+  if (windows::names_device(reinterpret_cast<const wchar_t*>(wide->c_str()))) {
     raise_error(device_unavailable);
   }
   const std::u16string long_names = windows::with_long_names(*wide);

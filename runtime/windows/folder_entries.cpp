@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string_view>
 
 #include "runtime/short_names.hpp"
 #include "runtime/windows/folder_names.hpp"
@@ -46,9 +47,21 @@ std::vector<FolderEntry> entries_of(const std::u16string& folder) {
     FolderEntry entry{name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
     // The volume's short name, where it keeps one for a long name.
     entry.volume_alias = cp437_of(as_text(found.cAlternateFileName)).value_or("");
+    // Typed or reached through its short name, such a name opens the device.
+    entry.opens_as_device = names_device(found.cFileName) ||
+                            (found.cAlternateFileName[0] && names_device(found.cAlternateFileName));
     entries.push_back(std::move(entry));
   } while (FindNextFileW(first, &found));
   return entries;
+}
+
+// Its full path is then \\.\NAME.
+bool names_device(const wchar_t* name) {
+  constexpr std::wstring_view device_prefix = L"\\\\.\\";
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(name, MAX_PATH, full, nullptr);
+  return length >= device_prefix.size() && length < MAX_PATH &&
+         std::wstring_view(full, length).starts_with(device_prefix);
 }
 
 std::u16string with_long_names(const std::u16string& full_name) {

@@ -114,17 +114,32 @@ void scroll_up(HANDLE output, const Window& w, int lines) {
   ScrollConsoleScreenBufferW(output, &moved, nullptr, COORD{0, 0}, &blank);
 }
 
+// Rows the shell after the program writes before its next command: cmd an
+// empty line, then its prompt.
+constexpr int shell_rows = 2;
+
+// The rows from `first` to the window's bottom made blank.
+void clear_from(HANDLE output, const Window& w, int first) {
+  const COORD start{0, static_cast<SHORT>(first)};
+  const auto cells = static_cast<DWORD>((w.top + w.rows - first) * w.buffer_columns);
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(output, L' ', cells, start, &done);
+  FillConsoleOutputAttribute(output, light_grey_on_black, cells, start, &done);
+}
+
 // The row below the picture, where the caller's prompt comes; where the picture
 // reaches the buffer's last row, the buffer scrolls to make one. A window too
-// small for the picture keeps it where it stands, cut as it was shown, and the
-// prompt takes the window's last row.
+// small for the picture keeps it where it stands, cut as it was shown, and
+// gives its last rows to the shell, so that the shell's lines do not move the
+// window and the frame's top row stays at its top.
 void put_cursor_below(HANDLE output, const Console& final_picture) {
   const auto w = window_of(output);
   if (!w) return;
   const int rows = final_rows(final_picture);
   int below = w->top + rows;
   if (rows > w->rows) {
-    below = w->top + w->rows - 1;
+    below = w->top + std::max(w->rows - shell_rows, 0);
+    clear_from(output, *w, below);
   } else if (below >= w->buffer_rows) {
     scroll_up(output, *w, below - w->buffer_rows + 1);
     below = w->buffer_rows - 1;

@@ -64,6 +64,8 @@ constexpr HostTexts texts{
     {},
     {},
     "type keys.txt | tavrel.exe",
+    "tavrel.exe",
+    "is read-only, or not allowed to this user",
 };
 
 }  // namespace

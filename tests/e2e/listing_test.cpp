@@ -190,6 +190,26 @@ TEST(Listing, EveryLineIsInert) {
   }
 }
 
+// Only Windows takes CON, NUL or COM1 for a device: here each is a file like
+// any other, listed as reached and opened by the name listed.
+TEST(Listing, NamesWindowsTakesForDevicesAreFilesHere) {
+  TempFolder folder;
+  const std::vector<std::string> names{"CON.csv", "nul.txt", "COM1"};
+  for (const auto& name : names) folder.write(name, "a,b");
+  const auto lines = lines_of(names_of(folder.path()).out);
+  for (const auto& name : names) {
+    const auto line = line_for(lines, name);
+    ASSERT_TRUE(line) << name;
+    EXPECT_EQ(line->rest, name);
+  }
+  ChildOptions o;
+  o.folder = folder.path();
+  o.keys = "\rNUL.TXT\rout.txt\r";
+  const auto r = run_tavrel(o);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(folder.read("OUT.TXT"), "a\tb");
+}
+
 // What a link is comes from a look beneath C: only: one that leads out is
 // unreachable, never a folder, whatever it points to; one inside is what it
 // leads to.

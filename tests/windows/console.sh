@@ -123,8 +123,9 @@ prompt_below_a_picture_that_fills_the_console() {
 }
 
 # A console smaller than the picture: the size notice goes at the end, the
-# picture stays where it stood, and the prompt after the program takes the
-# last row.
+# picture stays where it stood, and its last two rows are left blank for the
+# shell (cmd writes an empty line before its prompt); this shell's prompt
+# comes on the first of them.
 final_picture_in_a_console_of_60_by_20() {
   columns=60 pane 20 "$wine_env $wine_run $tavrel; echo \$? >status; printf 'unix\$ '; exec sleep 600"
   wait_text 'tavrel needs a console window' || return 1
@@ -136,10 +137,52 @@ final_picture_in_a_console_of_60_by_20() {
   keys -l out.txt
   keys Enter
   close_on_a_key && wait_status && exited_0 && converted || return 1
-  wait_row 20 'unix$' || return 1
+  wait_row 19 'unix$' || return 1
   wait_row 15 '║Thank you for using a shareware product!' || return 1
   wait_row 1 '╔═══' || return 1
+  [ -z "$(row 20)" ] || { why="row 20 was not left blank: $(row 20)"; return 1; }
   if shows 'tavrel needs'; then why="the size notice stayed"; fi
+}
+
+# The same run from cmd, as README.txt tells it: the program's picture in the
+# window cmd had, and after it cmd's empty line and prompt.
+run_from_cmd() {
+  wait_row 3 "$win>" || return 1
+  keys -l "$tavrel_win"
+  keys Enter
+  wait_row 8 '║Path:' || return 1
+  keys -l "$win"
+  keys Enter
+  keys -l data.csv
+  keys Enter
+  wait_row 10 '║Output File:[' || return 1
+  keys -l out.txt
+  keys Enter
+}
+
+# In a cmd window shorter than the picture, the frame's top row stays at the
+# window's top and cmd's prompt takes the last row: the window does not move.
+cmd_in_a_window_of_60_by_20() {
+  columns=60 pane 20 "$wine_env $wine_run cmd; exec sleep 600"
+  run_from_cmd || return 1
+  wait_row 20 "$win>" || return 1
+  converted || return 1
+  wait_row 1 '╔═══' || return 1
+  wait_row 15 '║Thank you for using a shareware product!' || return 1
+  [ -z "$(row 19)" ] || { why="cmd's empty line holds: $(row 19)"; return 1; }
+  if shows 'tavrel needs'; then why="the size notice stayed"; fi
+}
+
+# In a cmd window of 24 rows the picture fills it, so cmd's empty line and
+# prompt move it up two rows, as README.txt says.
+cmd_in_a_window_of_24_rows() {
+  pane 24 "$wine_env $wine_run cmd; exec sleep 600"
+  run_from_cmd || return 1
+  wait_row 24 "$win>" || return 1
+  converted || return 1
+  wait_row 22 "╚$rule╝" || return 1
+  wait_row 13 '║Thank you for using a shareware product!' || return 1
+  [ -z "$(row 23)" ] || { why="cmd's empty line holds: $(row 23)"; return 1; }
 }
 
 # The README's keys for the start folder: "." typed over the preset C:\ and
@@ -249,7 +292,8 @@ report_to_a_file_is_seen_on_the_console() {
 passed=0
 failed=0
 for case in alt_with_keys_other_than_letters prompt_below_a_picture_that_fills_the_console \
-  final_picture_in_a_console_of_60_by_20 path_dot_is_the_start_folder \
+  final_picture_in_a_console_of_60_by_20 cmd_in_a_window_of_60_by_20 cmd_in_a_window_of_24_rows \
+  path_dot_is_the_start_folder \
   options_in_cmd_at_code_page_437 keys_typed_during_a_run_are_not_left_to_cmd \
   report_to_a_file_is_seen_on_the_console; do
   printf 'a,b\r\n' >"$root/data.csv"

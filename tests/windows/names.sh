@@ -68,6 +68,21 @@ convert "$win\\twins" DATA.CSV
 check "the twin marked reached is the one opened" \
   '[ $? = 0 ] && cmp -s twins/OUT.TXT <(tr , "\t" <"twins/$reached")'
 
+# Files Windows takes for devices: listed, each with why no name reaches it,
+# and typed, the device is refused.
+mkdir devices
+for name in CON.csv nul.txt COM1 lpt9.tar.gz Aux.Data.csv; do printf 'a,b\r\n' >"devices/$name"; done
+printf 'a,b\r\n' >devices/console.csv
+(cd devices && timeout 20 "$wine_run" "$tavrel" --names) | tr -d '\r' >listing
+device_note="(unreachable: Windows takes the name for a device)"
+check "--names lists each device name as unreachable, and why" \
+  '[ "$(grep -c -F "$device_note" listing)" = 5 ] && grep -q "^CON.CSV .*CON.csv  $device_note" listing &&
+   grep -q "^NUL.TXT .*nul.txt  $device_note" listing && grep -q "^COM1 .*COM1  $device_note" listing'
+check "--names lists a name that only begins as one as reached" \
+  'grep -q "^CONSOLE.CSV  *console.csv$" listing'
+convert "$win\\devices" NUL.TXT
+check "the device name listed as unreachable is refused" '[ $? = 68 ] && [ ! -e devices/OUT.TXT ]'
+
 # The Windows help, not the Linux one, by either spelling.
 windows_help() {
   crlf_only "$1" && grep -q -- --names "$1" && grep -q "type keys.txt | tavrel.exe" "$1" &&
@@ -102,6 +117,8 @@ run_keys "$win"$'\rcountry-codes.csv\r'
 check "a long name typed in full: the 8.3 name to type" \
   '[ $? = 53 ] && grep -q "country-codes.csv is $source_alias" err'
 run_keys "$win"$'\rnone.csv\r' data.csv
-check "an argument is not read, and said so" '[ $? = 53 ] && grep -q "reads no arguments" err'
+check "an argument is not read, and said so, naming tavrel.exe" \
+  '[ $? = 53 ] && grep -q "^tavrel: tavrel.exe reads no arguments (data.csv was not read); tavrel.exe --help" err'
+check "the hint names tavrel.exe --names" 'grep -q "; tavrel.exe --names lists the names to type" err'
 
 checks_end
