@@ -380,15 +380,27 @@ TEST(TerminalEndings, AfterAStopAndAContinueTheModesAndThePictureComeBack) {
 
 // --- jobs and terminals that are not the controlling one ------------------------------
 
+// Nor does such a job load the terminal library: the dynamic loader names
+// every library it maps, into a file of its own, since the terminal is not
+// the test's to read.
 TEST(TerminalEndings, PipedKeysInABackgroundJobRunHeadless) {
   TempFolder folder;
   folder.write("data.csv", source_text);
   PtyOptions o;
   o.place = Place::background_job;
   o.piped_keys = "\rdata.csv\rout.txt\r";
+  const std::string loaded = (folder.path() / "loaded").string();
+  o.in_child = [&loaded] {
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", loaded.c_str(), 1);
+  };
   PtyRun run(folder, o);
   EXPECT_EQ(run.exit_code(), 0) << "250: the job was stopped";
   EXPECT_EQ(folder.read("OUT.TXT"), converted_text);
+  const std::string said = folder.read("loaded." + std::to_string(run.program()));
+  EXPECT_NE(said.find("file=libc.so.6"), std::string::npos) << "the loader said nothing";
+  EXPECT_EQ(said.find("libncursesw"), std::string::npos) << said;
+  EXPECT_EQ(said.find("libtinfo"), std::string::npos) << said;
 }
 
 TEST(TerminalEndings, KeysTypedAheadOnAStandardInputTerminalAreThrownAway) {
