@@ -22,6 +22,7 @@
 #include "runtime/cp437.hpp"
 #include "runtime/inert_text.hpp"
 #include "tests/child_process.hpp"
+#include "tests/poll_until.hpp"
 #include "tests/tmux_session.hpp"
 
 namespace tavrel::testing {
@@ -277,8 +278,8 @@ class StalledMount {
       execl("/usr/bin/python3", "python3", script.c_str(), at.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 200 && !mounted(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    poll_until([this] { return mounted(); }, std::chrono::seconds(2),
+               std::chrono::milliseconds(10));
   }
   ~StalledMount() {
     kill(pid_, SIGKILL);

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/child_process.hpp"
@@ -130,14 +129,16 @@ TEST(OptionOutput, ASignalEndsAWriteThatBlocks) {
 }
 
 // Under nohup the hang-up is ignored: the run goes on waiting for keys, and
-// another signal still ends it through the closing steps.
+// another signal still ends it through the closing steps. Ignored is what the
+// kernel says of the waiting program, and it drops such a signal as it is sent.
 TEST(KeptSignals, ASignalTheParentIgnoresStaysIgnored) {
   TempFolder folder;
   for (const int ignored : {SIGHUP, SIGINT}) {
     Child child(folder, {}, ignored);
     ASSERT_TRUE(comes_to(child.pid, SYS_ppoll));
+    EXPECT_TRUE(ignores(child.pid, ignored)) << ignored;
+    EXPECT_FALSE(ignores(child.pid, SIGTERM));
     kill(child.pid, ignored);
-    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << "ended by " << ignored;
     kill(child.pid, SIGTERM);
     const int status = child.ended();
