@@ -17,6 +17,7 @@ TEST(CommandLine, TheFirstOptionCountsSpelledExactlyAndAnythingElseIsNoOption) {
       {{"/?"}, Option::none},       {{"-hV"}, Option::none},
       {{"--help"}, Option::help},   {{"--version"}, Option::version},
       {{"--names"}, Option::names}, {{"x", "--names", "--help"}, Option::names},
+      {{""}, Option::none},         {{"", "-V"}, Option::version},
   };
   for (const auto& [arguments, expected] : cases) {
     EXPECT_EQ(option_of(arguments), expected) << arguments.size();

@@ -13,7 +13,8 @@ namespace {
 using Step = RunRecord::Step;
 
 // The start folder holds a long name, a name with a refused byte, an 8.3 name
-// and a folder; C:\SAMPLES is there, C:\SAMPLES\OLD is not.
+// and a folder, four names that begin alike, and a name whose alias the
+// volume gives another file; C:\SAMPLES is there, C:\SAMPLES\OLD is not.
 DriveLook drive_c() {
   DriveLook look;
   look.start_entries = [] {
@@ -23,6 +24,12 @@ DriveLook drive_c() {
         {"a+b.csv", false},
         {"data.csv", false},
         {"samples", true},
+        {"prices-east.csv", false},
+        {"prices-north.csv", false},
+        {"prices-south.csv", false},
+        {"prices-west.csv", false},
+        {"report-2024.csv", false},
+        {"old-report.csv", false, "REPORT~1.CSV"},
     }};
   };
   look.probe = [](std::string_view full) -> ErrorNumber {
@@ -68,6 +75,22 @@ const HintCase hint_cases[] = {
      "tavrel: country-codes.csv is CO54AE~1.CSV, country-names.csv is CO9F1F~1.CSV: type that "
      "name and the output name right after it, with no Enter: a name of 12 characters ends its "
      "field by itself (tavrel --names lists the names to type)\n"},
+    {"three names at most",
+     file_not_found,
+     {Step::source_open, "C:\\", "prices", ""},
+     "tavrel: C:\\PRICES is not in C:\\\n"
+     "tavrel: prices-south.csv is PR7405~1.CSV, prices-east.csv is PR900F~1.CSV, prices-north.csv "
+     "is PRCE8B~1.CSV: type that name and the output name right after it, with no Enter: a name "
+     "of 12 characters ends its field by itself (tavrel --names lists the names to type)\n"},
+    {"never a name whose alias opens another file",
+     file_not_found,
+     {Step::source_open, "C:\\", "report", ""},
+     "tavrel: C:\\REPORT is not in C:\\; tavrel --names lists the names to type\n"},
+    {"no names of the start folder for a Path in another",
+     file_not_found,
+     {Step::source_open, "C:\\SAMPLES", "country", ""},
+     "tavrel: C:\\SAMPLES\\COUNTRY is not in C:\\SAMPLES; tavrel --names lists the names to "
+     "type\n"},
     {"no name begins so, in another folder",
      file_not_found,
      {Step::source_open, "C:\\SAMPLES", "none.csv", ""},

@@ -20,6 +20,8 @@ TEST(InertText, ShowsTextAndEscapesWhatATerminalWouldActOnOrHide) {
       {"x\x7fy", "x\\x7fy"},
       // The C1 controls as characters, and bytes that begin no character.
       {"\u0085\u009b", "\\u0085\\u009b"},
+      // U+0080 and a lone 80h byte are two texts.
+      {"\u0080\x80", "\\u0080\\x80"},
       {"\x85\x9b\xff", "\\x85\\x9b\\xff"},
       {"\xc0\xae", "\\xc0\\xae"},
       // Invisible and direction characters; their neighbours show.

@@ -15,6 +15,7 @@
 #include "runtime/error_numbers.hpp"
 #include "runtime/files.hpp"
 #include "tests/ending_of.hpp"
+#include "tests/poll_until.hpp"
 #include "tests/start_folder.hpp"
 #include "tests/temp_folder.hpp"
 
@@ -22,12 +23,7 @@ namespace tavrel::testing {
 
 // Polls until the condition holds or a generous deadline passes; true if it held.
 inline bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return poll_until(condition, std::chrono::seconds(10), std::chrono::milliseconds(1));
 }
 
 // Every byte value but 1Ah, so a reader never stops early. Its period is not a

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/poll_until.hpp"
+
 namespace tavrel::testing {
 
 long blocked_in(pid_t pid) {
@@ -23,6 +25,17 @@ char state_of(pid_t pid) {
   return state.empty() ? '?' : state[0];
 }
 
+// The SigIgn line of the status: a bit a signal, signal 1 the lowest.
+bool ignores(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigIgn:")) continue;
+    const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+    return (mask >> (signal_number - 1) & 1) != 0;
+  }
+  return false;
+}
+
 // Fields 14 and 15 of the stat, counted from after the name, which may hold blanks.
 long cpu_ticks(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -36,12 +49,7 @@ long cpu_ticks(pid_t pid) {
 }
 
 bool comes_to(pid_t pid, long call, std::chrono::milliseconds time) {
-  const auto deadline = std::chrono::steady_clock::now() + time;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (blocked_in(pid) == call) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return poll_until([&] { return blocked_in(pid) == call; }, time);
 }
 
 }  // namespace tavrel::testing

@@ -16,6 +16,9 @@ long blocked_in(pid_t pid);
 // the process is gone.
 char state_of(pid_t pid);
 
+// Whether the process has the signal set to be ignored, as /proc says.
+bool ignores(pid_t pid, int signal_number);
+
 // The CPU time the process has used, user and system, in clock ticks.
 long cpu_ticks(pid_t pid);
 

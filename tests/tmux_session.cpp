@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/poll_until.hpp"
+
 extern char** environ;
 
 namespace tavrel::testing {
@@ -223,17 +225,11 @@ bool TmuxSession::alternate_on() const {
 
 bool TmuxSession::wait_until(const std::function<bool(const ScreenRows&)>& done,
                              std::string_view expected, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const ScreenRows rows = capture();
-    if (done(rows)) return true;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ADD_FAILURE() << "timed out waiting for: " << expected << "\nthe screen shows:\n"
-                    << format_rows(rows);
-      return false;
-    }
-    std::this_thread::sleep_for(poll_interval);
-  }
+  ScreenRows rows;
+  if (poll_until([&] { return done(rows = capture()); }, timeout, poll_interval)) return true;
+  ADD_FAILURE() << "timed out waiting for: " << expected << "\nthe screen shows:\n"
+                << format_rows(rows);
+  return false;
 }
 
 bool TmuxSession::wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout) {
@@ -254,15 +250,12 @@ std::optional<int> TmuxSession::exit_status() const {
 }
 
 std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (auto status = exit_status()) return status;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ADD_FAILURE() << "the command did not end; the screen shows:\n" << format_rows(capture());
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(poll_interval);
+  std::optional<int> status;
+  if (poll_until([&] { return (status = exit_status()).has_value(); }, timeout, poll_interval)) {
+    return status;
   }
+  ADD_FAILURE() << "the command did not end; the screen shows:\n" << format_rows(capture());
+  return std::nullopt;
 }
 
 std::string TmuxSession::stty_after() const { return read_text(scratch_ / "stty"); }

@@ -16,7 +16,7 @@ usage="usage: tools/deps.sh [--tests] [--package] [--windows] [--bench] [--ci]"
 
 # What each set adds to the build set.
 build=(cmake g++ make libncurses-dev ncurses-base)
-tests=(libgtest-dev tmux ncurses-term python3 python3-fusepy)
+tests=(libgtest-dev tmux ncurses-term python3 python3-fusepy locales)
 package=(dpkg-dev file lintian)
 checks=(clang libclang-rt-14-dev clang-tidy-14 clang-format-14)
 # The cross compiler with POSIX threads (std::thread), Wine's 64-bit loader, GoogleTest's

@@ -32,6 +32,7 @@
 #include "runtime/interruptions.hpp"
 #include "runtime/piped_keys.hpp"
 #include "runtime/posix/keys.hpp"
+#include "tests/poll_until.hpp"
 
 namespace tavrel {
 namespace {
@@ -282,7 +283,8 @@ TEST(TerminalCursorShape, FollowsTheModelOnceTheCursorShowsAndIsPutBack) {
     std::size_t from = 0;
     for (const auto& s : c.sent) {
       const auto at = run.output.find(s, from);
-      EXPECT_NE(at, std::string::npos) << "missing or out of order: " << testing::PrintToString(s);
+      EXPECT_NE(at, std::string::npos)
+          << "missing or out of order: " << ::testing::PrintToString(s);
       if (at != std::string::npos) from = at + s.size();
     }
     if (c.sent.size() == 2) {
@@ -290,7 +292,7 @@ TEST(TerminalCursorShape, FollowsTheModelOnceTheCursorShowsAndIsPutBack) {
           << "not put back at the end";
     }
     for (const auto& s : c.never) {
-      EXPECT_EQ(run.output.find(s), std::string::npos) << testing::PrintToString(s);
+      EXPECT_EQ(run.output.find(s), std::string::npos) << ::testing::PrintToString(s);
     }
   }
 }
@@ -310,7 +312,7 @@ TEST(TerminalCursorShape, AHiddenCursorSendsNoShape) {
   });
   ASSERT_EQ(run.exit_code, 0);
   for (const auto& s : {decscusr_block, decscusr_underline, xterm_reset}) {
-    EXPECT_EQ(run.output.find(s), std::string::npos) << testing::PrintToString(s);
+    EXPECT_EQ(run.output.find(s), std::string::npos) << ::testing::PrintToString(s);
   }
 }
 
@@ -467,11 +469,8 @@ TEST(TerminalKeys, AnIdleWaitSleepsInTheKernelAndASignalEndsIt) {
       },
       [signalled = false](const std::string& out, int, pid_t child) mutable {
         if (signalled || out.find("ready") == std::string::npos) return;
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (blocked_in(child) != SYS_ppoll && std::chrono::steady_clock::now() < deadline) {
-          std::this_thread::sleep_for(5ms);
-        }
-        EXPECT_EQ(blocked_in(child), SYS_ppoll) << "the wait does not sleep in ppoll";
+        EXPECT_TRUE(testing::poll_until([&] { return blocked_in(child) == SYS_ppoll; }, 5s))
+            << "the wait does not sleep in ppoll";
         signalled = true;
         kill(child, SIGTERM);
       });

@@ -56,6 +56,8 @@ TEST(TerminalChoice, OwnEntryFirstThenTheFamilyWhereTheEntryIsMissing) {
       {"ghostty", std::nullopt, "tavrel: no terminfo entry for TERM=ghostty" + advice},
       {"wezterm-x", std::nullopt, "tavrel: no terminfo entry for TERM=wezterm-x" + advice},
       {"dumb", std::nullopt, "tavrel: TERM=dumb" + cannot_move},
+      {"xterm-\x1b]0;t\x07", "xterm",
+       "tavrel: TERM=xterm-\\x1b]0;t\\x07 has no terminfo entry here; drawn as xterm\n"},
       {"x\x1b]0;t\x07-y", std::nullopt,
        "tavrel: no terminfo entry for TERM=x\\x1b]0;t\\x07-y" + advice},
       {"", std::nullopt, "tavrel: TERM is empty; set TERM=xterm-256color\n"},

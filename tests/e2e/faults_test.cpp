@@ -21,6 +21,8 @@
 #include <thread>
 
 #include "tests/child_process.hpp"
+#include "tests/poll_until.hpp"
+#include "tests/process_state.hpp"
 #include "tests/reference_conversion.hpp"
 #include "tests/report_pattern.hpp"
 
@@ -241,17 +243,11 @@ struct KeyPipeRun {
 
 // True once the child has read every key sent and sleeps in the kernel.
 bool waits_for_keys(pid_t pid, int key_pipe_read_end) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
+  return poll_until([&] {
     int unread = -1;
     ioctl(key_pipe_read_end, FIONREAD, &unread);
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pid_field, name, state;
-    stat >> pid_field >> name >> state;
-    if (unread == 0 && state == "S") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+    return unread == 0 && state_of(pid) == 'S';
+  });
 }
 
 // A signal while the program waits for a key, and while it converts.
@@ -280,16 +276,13 @@ TEST(Faults, SignalDuringALargeConversionClosesTheFiles) {
   KeyPipeRun run(folder);
   run.type("\rbig.csv\rout.txt\r");
   // Wait until the conversion is under way.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::error_code ec;
   auto written = [&] {
     const auto size = fs::file_size(folder / "OUT.TXT", ec);
     return ec ? 0 : size;
   };
-  bool under_way = false;
-  while (!(under_way = written() >= (1u << 20)) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const bool under_way =
+      poll_until([&] { return written() >= (1u << 20); }, std::chrono::seconds(20));
   ASSERT_TRUE(under_way) << "the conversion never got under way";
   kill(run.pid, SIGTERM);
   EXPECT_EQ(run.exit_code(), 128 + SIGTERM);
@@ -311,16 +304,14 @@ TEST(Faults, SourceThatShrinksWhileReadGivesWhatWasRead) {
   fs::resize_file(folder / "data.csv", full_size);
   bool cut_while_converting = false;
   std::thread shrink([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::error_code ec;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto size = fs::file_size(folder / "OUT.TXT", ec);
-      if (!ec && size > 0) {
-        cut_while_converting = truncate((folder / "data.csv").c_str(), 4096) == 0;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool has_bytes = poll_until(
+        [&] {
+          const auto size = fs::file_size(folder / "OUT.TXT", ec);
+          return !ec && size > 0;
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(1));
+    if (has_bytes) cut_while_converting = truncate((folder / "data.csv").c_str(), 4096) == 0;
   });
   const auto r = run_keys(folder, "\rdata.csv\rout.txt\r");
   shrink.join();

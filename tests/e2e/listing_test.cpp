@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +22,8 @@
 #include "runtime/cp437.hpp"
 #include "runtime/inert_text.hpp"
 #include "tests/child_process.hpp"
+#include "tests/poll_until.hpp"
+#include "tests/tmux_session.hpp"
 
 namespace tavrel::testing {
 namespace {
@@ -161,6 +164,39 @@ TEST(Listing, EveryNameOfferedCanBeTypedAndOpensThatFileOnly) {
   EXPECT_EQ(offered, 254 - 26);
 }
 
+// Sorted as ls sorts: by the collation of the user's locale, here one built
+// for the test whose order is not that of the bytes (apple before Banana).
+TEST(Listing, FollowsTheCollationOfTheLocale) {
+  const fs::path source = "/usr/share/i18n/locales/en_US";
+  if (!fs::exists(source)) GTEST_SKIP() << "needs localedef and the locales' sources";
+  TempFolder locales;
+  const std::string make = "localedef -i en_US -f UTF-8 " +
+                           shell_quoted((locales / "en_US.UTF-8").string()) + " 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  TempFolder folder;
+  for (const char* name : {"cherry.csv", "Banana.csv", "apple.csv"}) folder.write(name, "");
+  ChildOptions o;
+  o.folder = folder.path();
+  o.arguments = {"--names"};
+  o.environment = {"LOCPATH=" + locales.path().string(), "LC_ALL=en_US.UTF-8"};
+  const auto r = run_tavrel(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The entries' lines, before the rule said after them.
+  const auto listed = [](const std::string& out) {
+    std::vector<std::string> order;
+    for (const auto& line : lines_of(out)) {
+      if (line.rest.ends_with(".csv")) order.push_back(line.rest);
+    }
+    return order;
+  };
+  EXPECT_EQ(listed(r.out), (std::vector<std::string>{"apple.csv", "Banana.csv", "cherry.csv"}))
+      << r.out;
+  // In the C locale the same folder lists in byte order.
+  o.environment = {"LC_ALL=C"};
+  EXPECT_EQ(listed(run_tavrel(o).out),
+            (std::vector<std::string>{"Banana.csv", "apple.csv", "cherry.csv"}));
+}
+
 // Control bytes, DEL, the C1 controls and the invisible and direction
 // characters never reach the terminal raw, in either column.
 TEST(Listing, EveryLineIsInert) {
@@ -262,8 +298,8 @@ class StalledMount {
       execl("/usr/bin/python3", "python3", script.c_str(), at.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 200 && !mounted(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    poll_until([this] { return mounted(); }, std::chrono::seconds(2),
+               std::chrono::milliseconds(10));
   }
   ~StalledMount() {
     kill(pid_, SIGKILL);

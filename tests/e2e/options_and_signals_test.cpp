@@ -10,8 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/child_process.hpp"
@@ -55,18 +56,21 @@ TEST(OptionOutput, ThatCannotBeWrittenExitsOneWithOneLine) {
   }
 }
 
-// The program started with standard input from a pipe the test holds open and
-// standard output into one nobody reads, a signal set to be ignored first.
+// The program started with standard input from a pipe the test holds open,
+// standard output into one nobody reads and standard error into a file beside
+// the start folder, a signal set to be ignored first.
 struct Child {
   pid_t pid = -1;
   int keys = -1;
   int output = -1;
+  std::string error_file;
 
   Child(const TempFolder& folder, std::vector<std::string> arguments, int ignored = 0) {
     int in[2];
     int out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     const std::string binary = tavrel_binary().string();
+    error_file = folder.path().string() + ".err";
     arguments.insert(arguments.begin(), "tavrel");
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
@@ -78,6 +82,8 @@ struct Child {
       if (chdir(folder.path().c_str()) != 0) _exit(126);
       dup2(in[0], 0);
       dup2(out[1], 1);
+      const int err = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(err, 2) < 0) _exit(126);
       for (const int s : {SIGHUP, SIGINT, SIGTERM}) signal(s, s == ignored ? SIG_IGN : SIG_DFL);
       execv(binary.c_str(), argv.data());
       _exit(127);
@@ -94,6 +100,11 @@ struct Child {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    unlink(error_file.c_str());
+  }
+  std::string said() const {
+    std::ifstream in(error_file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   int ended() {
     int status = 0;
@@ -118,19 +129,46 @@ TEST(OptionOutput, ASignalEndsAWriteThatBlocks) {
 }
 
 // Under nohup the hang-up is ignored: the run goes on waiting for keys, and
-// another signal still ends it through the closing steps.
+// another signal still ends it through the closing steps. Ignored is what the
+// kernel says of the waiting program, and it drops such a signal as it is sent.
 TEST(KeptSignals, ASignalTheParentIgnoresStaysIgnored) {
   TempFolder folder;
   for (const int ignored : {SIGHUP, SIGINT}) {
     Child child(folder, {}, ignored);
     ASSERT_TRUE(comes_to(child.pid, SYS_ppoll));
+    EXPECT_TRUE(ignores(child.pid, ignored)) << ignored;
+    EXPECT_FALSE(ignores(child.pid, SIGTERM));
     kill(child.pid, ignored);
-    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << "ended by " << ignored;
     kill(child.pid, SIGTERM);
     const int status = child.ended();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  }
+}
+
+// A run a signal ends says nothing after it: no hint, no keys left unread,
+// not even the arguments it did not read.
+TEST(KeptSignals, ARunEndedByASignalSaysNothingAfterIt) {
+  TempFolder folder;
+  {
+    // Where the keys run out instead, the arguments are named.
+    Child child(folder, {"data.csv", "out.txt"});
+    ASSERT_TRUE(comes_to(child.pid, SYS_ppoll));
+    close(child.keys);
+    child.keys = -1;
+    child.ended();
+    EXPECT_NE(child.said().find("tavrel reads no arguments (data.csv ..."), std::string::npos)
+        << child.said();
+  }
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    Child child(folder, {"data.csv", "out.txt"});
+    ASSERT_TRUE(comes_to(child.pid, SYS_ppoll));
+    kill(child.pid, signal_number);
+    const int status = child.ended();
+    ASSERT_TRUE(WIFEXITED(status)) << signal_number;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
+    EXPECT_EQ(child.said(), "") << signal_number;
   }
 }
 

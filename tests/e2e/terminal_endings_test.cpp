@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "tests/child_process.hpp"
+#include "tests/poll_until.hpp"
 #include "tests/process_state.hpp"
 
 namespace tavrel::testing {
@@ -34,16 +35,6 @@ using namespace std::chrono_literals;
 
 const std::string source_text = "\"a,b\",c\r\n";
 const std::string converted_text = "a\tb\tc\r\n";
-
-template <class Condition>
-bool within(std::chrono::milliseconds time, Condition done) {
-  const auto deadline = std::chrono::steady_clock::now() + time;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return done();
-}
 
 // Where the program stands in its terminal's session.
 enum class Place {
@@ -112,7 +103,7 @@ class PtyRun {
       close(keys[0]);
       close(keys[1]);
     }
-    if (!within(10s, [&] { return std::ifstream(pid_file).good() && read_pid(pid_file); })) {
+    if (!poll_until([&] { return std::ifstream(pid_file).good() && read_pid(pid_file); }, 10s)) {
       throw std::runtime_error("no pid");
     }
   }
@@ -146,10 +137,12 @@ class PtyRun {
   // Drains until what was sent holds text.
   bool wait_for_output(std::string_view text, std::chrono::milliseconds time = 10s) {
     std::string seen;
-    return within(time, [&] {
-      seen += drain();
-      return seen.find(text) != std::string::npos;
-    });
+    return poll_until(
+        [&] {
+          seen += drain();
+          return seen.find(text) != std::string::npos;
+        },
+        time);
   }
   void type(std::string_view keys) const {
     if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
@@ -163,16 +156,19 @@ class PtyRun {
   }
   // Asleep in the kernel in that call, not just entering it.
   bool sleeps_in(long syscall) const {
-    return within(10s, [&] {
-      return blocked_in(program_) == syscall && state_of(program_) == 'S' &&
-             blocked_in(program_) == syscall;
-    });
+    return poll_until(
+        [&] {
+          return blocked_in(program_) == syscall && state_of(program_) == 'S' &&
+                 blocked_in(program_) == syscall;
+        },
+        10s);
   }
   // The exit code (or, for a job, what its leader said), or nullopt if it did
   // not end in time.
   std::optional<int> exit_code(std::chrono::milliseconds time = 10s) {
     int status = 0;
-    if (!within(time, [&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) return std::nullopt;
+    if (!poll_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, time))
+      return std::nullopt;
     pid_ = -1;
     if (WIFSIGNALED(status)) return 1000 + WTERMSIG(status);
     return WEXITSTATUS(status);
@@ -192,7 +188,8 @@ class PtyRun {
     const int fd = open(slave_name_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     const std::string filler(256, 'x');
     // The kernel moves bytes on to the reader's side a moment later, which
-    // makes room again: full is when a while later there is still none.
+    // makes room again: full is when a while later there is still none (a
+    // time measured on purpose: no state says the kernel is done).
     for (int rounds = 0; rounds < 100; ++rounds) {
       bool took = false;
       while (write(fd, filler.data(), filler.size()) > 0) took = true;
@@ -355,7 +352,7 @@ TEST(TerminalEndings, AfterAStopAndAContinueTheModesAndThePictureComeBack) {
     ASSERT_TRUE(run.wait_for_output("Path:"));
     ASSERT_TRUE(run.sleeps_in(SYS_ppoll));
     kill(run.program(), SIGSTOP);
-    ASSERT_TRUE(within(10s, [&] { return state_of(run.program()) == 'T'; }));
+    ASSERT_TRUE(poll_until([&] { return state_of(run.program()) == 'T'; }, 10s));
     // What a shell does meanwhile: its own modes, and a line over the picture.
     termios modes{};
     ASSERT_EQ(tcgetattr(run.slave(), &modes), 0);
@@ -368,27 +365,41 @@ TEST(TerminalEndings, AfterAStopAndAContinueTheModesAndThePictureComeBack) {
     EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u) << "the shell's modes were left";
     // The key wait sleeps again, instead of waking on the continue for ever.
     ASSERT_TRUE(run.sleeps_in(SYS_ppoll));
+    // Measured on purpose: a wait that spins uses a tick in a few milliseconds.
     const long ticks = cpu_ticks(run.program());
     std::this_thread::sleep_for(300ms);
     EXPECT_LE(cpu_ticks(run.program()) - ticks, 5) << "the key wait spins";
-    // Ctrl+C is a key again, not a signal: the field takes it and the run goes on.
-    run.type("\x03");
-    std::this_thread::sleep_for(200ms);
+    // Ctrl+C is a key again, not a signal: the field takes it, and the x after
+    // it, and the run goes on.
+    run.type("\x03x");
+    EXPECT_TRUE(run.wait_for_output("x")) << "the keys after Ctrl+C were not taken";
     EXPECT_FALSE(run.exit_code(0ms).has_value());
   }
 }
 
 // --- jobs and terminals that are not the controlling one ------------------------------
 
+// Nor does such a job load the terminal library: the dynamic loader names
+// every library it maps, into a file of its own, since the terminal is not
+// the test's to read.
 TEST(TerminalEndings, PipedKeysInABackgroundJobRunHeadless) {
   TempFolder folder;
   folder.write("data.csv", source_text);
   PtyOptions o;
   o.place = Place::background_job;
   o.piped_keys = "\rdata.csv\rout.txt\r";
+  const std::string loaded = (folder.path() / "loaded").string();
+  o.in_child = [&loaded] {
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", loaded.c_str(), 1);
+  };
   PtyRun run(folder, o);
   EXPECT_EQ(run.exit_code(), 0) << "250: the job was stopped";
   EXPECT_EQ(folder.read("OUT.TXT"), converted_text);
+  const std::string said = folder.read("loaded." + std::to_string(run.program()));
+  EXPECT_NE(said.find("file=libc.so.6"), std::string::npos) << "the loader said nothing";
+  EXPECT_EQ(said.find("libncursesw"), std::string::npos) << said;
+  EXPECT_EQ(said.find("libtinfo"), std::string::npos) << said;
 }
 
 TEST(TerminalEndings, KeysTypedAheadOnAStandardInputTerminalAreThrownAway) {

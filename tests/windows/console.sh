@@ -2,14 +2,15 @@
 # tavrel.exe under Wine in a tmux pane, on the edges of the console a user
 # meets: Alt with keys other than letters, a console only as high as the
 # picture and one smaller than it, Path "." as the README says to type it, the
-# options' text in cmd at code page 437, and cmd.exe reading the console after
-# the program. One case a
+# options' text in cmd at code page 437, cmd.exe reading the console after
+# the program, and a screen buffer taller than its window. One case a
 # function, each in a pane of its own.
-#   console.sh WINE_RUN TAVREL_EXE    (TAVREL_WINEPREFIX names the prefix)
+#   console.sh WINE_RUN TAVREL_EXE TALL_BUFFER_EXE    (TAVREL_WINEPREFIX names the prefix)
 set -u
 
 wine_run=$1
 tavrel=$2
+tall_buffer=$3
 
 root=$(mktemp -d /tmp/twXXXXXX)
 socket=$root/socket
@@ -19,23 +20,24 @@ win="Z:$(printf '%s' "$root" | tr / '\\')"
 wine_env="env TAVREL_WINEPREFIX=$TAVREL_WINEPREFIX LANG=C.UTF-8"
 rule=$(printf '═%.0s' $(seq 78))
 printf 'set -g status off\n' >"$root/tmux.conf"
+. "$(dirname "${BASH_SOURCE[0]}")/poll.sh"
 
 # A pane of ${columns:-80} columns by $1 rows running $2 in the case's folder;
 # the status line is off before it starts, since Wine's console keeps its first
 # size.
 pane() {
   tmx kill-server 2>/dev/null
-  while tmx has-session 2>/dev/null; do sleep 0.1; done
+  poll_until no_session
   rm -f "$root/status" "$root/OUT.TXT"
   tmx -f "$root/tmux.conf" new-session -d -x "${columns:-80}" -y "$1" -c "$root" "$2"
 }
+no_session() { ! tmx has-session 2>/dev/null; }
 row() { tmx capture-pane -p | sed -n "$1p"; }
-# Polls until row $1 starts with $2; the limit only guards against a hang.
+# Whether row $1 starts with $2.
+row_starts() { case $(row "$1") in "$2"*) return 0 ;; esac; return 1; }
+# Polls until row $1 starts with $2.
 wait_row() {
-  for _ in $(seq 300); do
-    case $(row "$1") in "$2"*) return 0 ;; esac
-    sleep 0.1
-  done
+  poll_until row_starts "$1" "$2" && return 0
   why="row $1 never showed \"$2\"; it was \"$(row "$1")\""
   return 1
 }
@@ -51,27 +53,20 @@ shows() {
 shows_within() { tmx capture-pane -p | grep -qF -- "$1"; }
 # Polls until some row starts with $1.
 wait_text() {
-  for _ in $(seq 300); do
-    shows "$1" && return 0
-    sleep 0.1
-  done
+  poll_until shows "$1" && return 0
   why="no row ever showed \"$1\""
   return 1
 }
-# Polls until some row matches the pattern $1.
+# Whether some row matches the pattern $1, and polls until one does.
+matches() { tmx capture-pane -p | grep -q -- "$1"; }
 wait_grep() {
-  for _ in $(seq 300); do
-    tmx capture-pane -p | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
+  poll_until matches "$1" && return 0
   why="no row ever matched \"$1\""
   return 1
 }
+ended() { [ -s "$root/status" ]; }
 wait_status() {
-  for _ in $(seq 300); do
-    [ -s "$root/status" ] && return 0
-    sleep 0.1
-  done
+  poll_until ended && return 0
   why="the program never ended"
   return 1
 }
@@ -142,6 +137,53 @@ final_picture_in_a_console_of_60_by_20() {
   wait_row 1 '╔═══' || return 1
   [ -z "$(row 20)" ] || { why="row 20 was not left blank: $(row 20)"; return 1; }
   if shows 'tavrel needs'; then why="the size notice stayed"; fi
+  # The whole pane: the picture cut at the window's edge on every row above,
+  # the prompt alone on the last, nothing of the notice anywhere.
+  local rows
+  mapfile -t rows < <(tmx capture-pane -p)
+  local at
+  for at in $(seq 1 18); do
+    [[ ${rows[$at]} == ║* ]] || { why="row $((at + 1)) is no row of the picture: \"${rows[$at]}\""; return 1; }
+  done
+  [ "${rows[19]}" = 'unix$' ] || { why="the last row holds \"${rows[19]}\", not the prompt alone"; return 1; }
+  if shows_within 'needs a console'; then why="the size notice stayed"; fi
+}
+
+# A screen buffer taller than its window, the window well down in it, as in a
+# console that keeps a history: the picture, the close prompt and the cursor
+# after it stand in the window, and the prompt after the program below the
+# picture. Wine's terminal console shows rows by where they stand in the
+# buffer, not in the window, so the console itself is read as well.
+looked_at() { [ -s "$root/console.txt" ]; }
+console_row() { sed -n "$(($1 + 1))p" "$root/console.txt"; }
+picture_in_a_buffer_taller_than_its_window() {
+  pane 25 "$wine_env $wine_run $tall_buffer 100 60 '$tavrel_win'; echo \$? >status; printf 'unix\$ '; exec sleep 600"
+  wait_row 8 '║Path:       [C:\' || return 1
+  wait_row 1 "╔$rule╗" || return 1
+  keys -l "$win"
+  keys Enter
+  keys -l data.csv
+  keys Enter
+  wait_row 10 '║Output File:[' || return 1
+  keys -l out.txt
+  keys Enter
+  wait_row 16 '║   Press any key to close this window.' || return 1
+  rm -f "$root/console.txt"
+  touch "$root/console.ask"
+  poll_until looked_at || { why="the console was never looked at"; return 1; }
+  local top bottom x y
+  read -r _ top bottom _ x y <"$root/console.txt"
+  [ "$top" -gt 0 ] && [ $((bottom - top)) = 24 ] || { why="no window down in the buffer: $top to $bottom"; return 1; }
+  [ "$(console_row 1)" = "╔$rule╗" ] || { why="the window's first row is \"$(console_row 1)\""; return 1; }
+  [ "$(console_row 16)" = '║   Press any key to close this window.                                        ║' ] ||
+    { why="the window's row 16 is \"$(console_row 16)\""; return 1; }
+  [ "$(console_row 24)" = "╚$rule╝" ] || { why="the window's row 24 is \"$(console_row 24)\""; return 1; }
+  [ "$y" = $((top + 15)) ] && [ "$x" = 39 ] ||
+    { why="the cursor is at $x,$y, not after the close prompt on row $((top + 15))"; return 1; }
+  close_on_a_key && wait_status && exited_0 && converted || return 1
+  wait_row 25 'unix$' || return 1
+  wait_row 24 "╚$rule╝" || return 1
+  wait_row 1 "╔$rule╗"
 }
 
 # The same run from cmd, as README.txt tells it: the program's picture in the
@@ -276,6 +318,7 @@ report_to_a_file_is_seen_on_the_console() {
   keys Enter
   wait_row 10 'File not found in module TAVREL4  at address' || return 1
   wait_row 12 'Hit any key to return to system' || return 1
+  # Measured on purpose: a program that does not wait ends well within it.
   sleep 0.5
   if [ -s "$root/status" ]; then
     why="ended before the key"
@@ -295,7 +338,7 @@ for case in alt_with_keys_other_than_letters prompt_below_a_picture_that_fills_t
   final_picture_in_a_console_of_60_by_20 cmd_in_a_window_of_60_by_20 cmd_in_a_window_of_24_rows \
   path_dot_is_the_start_folder \
   options_in_cmd_at_code_page_437 keys_typed_during_a_run_are_not_left_to_cmd \
-  report_to_a_file_is_seen_on_the_console; do
+  report_to_a_file_is_seen_on_the_console picture_in_a_buffer_taller_than_its_window; do
   printf 'a,b\r\n' >"$root/data.csv"
   why=
   if "$case" && [ -z "$why" ]; then

@@ -14,6 +14,7 @@ root=$(mktemp -d /tmp/twXXXXXX)
 # Drive Y: is the case's folder, for the cases started on another drive.
 y_drive=$TAVREL_WINEPREFIX/dosdevices/y:
 trap 'exec 7>&- 2>/dev/null; rm -f "$y_drive"; rm -rf "$root"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/poll.sh"
 tavrel_win="Z:$(printf '%s' "$tavrel" | tr / '\\')"
 
 source_bytes='"a,b",c\r\n1,"2"\r\n\x1a,tail\r\n'
@@ -42,10 +43,7 @@ hold_open() {
   "$wine_run" "$hold" "$1" "$win\\$2" <"$root/hold.in" >"$root/hold.out" &
   holder=$!
   exec 7>"$root/hold.in"
-  for _ in $(seq 600); do
-    grep -q . "$root/hold.out" 2>/dev/null && break
-    sleep 0.1
-  done
+  poll_limit=600 poll_until grep -q . "$root/hold.out" 2>/dev/null
   grep -q "^held" "$root/hold.out"  # the line ends in CR LF
 }
 output_held() { old_output && hold_open exclusive OUT.TXT; }

@@ -13,6 +13,7 @@ root=$(mktemp -d /tmp/twXXXXXX)
 socket=$root/socket
 tmx() { tmux -u -S "$socket" "$@"; }
 trap 'tmx kill-server 2>/dev/null; rm -rf "$root"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/poll.sh"
 win="Z:$(printf '%s' "$root" | tr / '\\')"
 printf '"name, first",city\r\n"Lee, A",Oslo\r\n' >"$root/data.csv"
 
@@ -24,12 +25,11 @@ tmx -f "$root/tmux.conf" new-session -d -x 80 -y 25 -c "$root" \
   "env TAVREL_WINEPREFIX=$TAVREL_WINEPREFIX LANG=C.UTF-8 $wine_run $tavrel; echo \$? >status; exec sleep 600"
 
 row() { tmx capture-pane -p | sed -n "$1p"; }
-# Polls until row $1 starts with $2; a generous limit only guards against a hang.
+row_starts() { case $(row "$1") in "$2"*) return 0 ;; esac; return 1; }
+poll_limit=600
+# Polls until row $1 starts with $2.
 wait_row() {
-  for _ in $(seq 600); do
-    case $(row "$1") in "$2"*) return 0 ;; esac
-    sleep 0.1
-  done
+  poll_until row_starts "$1" "$2" && return 0
   echo "FAIL row $1 never showed: $2"
   echo "row $1 was: $(row "$1")"
   tmx capture-pane -p
@@ -83,10 +83,7 @@ wait_row 16 '║   Press any key to close this window.'
 tmx capture-pane -p >"$picture"
 [ -s "$root/status" ] && { echo "FAIL the program ended before a key"; exit 1; }
 keys -l x
-for _ in $(seq 600); do
-  [ -s "$root/status" ] && break
-  sleep 0.1
-done
+poll_until test -s "$root/status"
 status=$(cat "$root/status")
 failed=0
 [ "$status" = 0 ] || { echo "FAIL exit $status"; failed=1; }
