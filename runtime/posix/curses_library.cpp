@@ -64,7 +64,8 @@ bool take(void* handle, const char* name, T& slot, std::string& why_missing) {
 bool is_out_of_memory(const char* error) {
   const std::string_view said = error;
   return said.ends_with("failed to map segment from shared object") ||
-         said.ends_with("out of memory") || said.find(std::strerror(ENOMEM)) != said.npos;
+         said.ends_with("out of memory") ||
+         said.find(std::strerror(ENOMEM)) != std::string_view::npos;
 }
 
 Loaded load() {
