@@ -138,14 +138,15 @@ final_picture_in_a_console_of_60_by_20() {
   [ -z "$(row 20)" ] || { why="row 20 was not left blank: $(row 20)"; return 1; }
   if shows 'tavrel needs'; then why="the size notice stayed"; fi
   # The whole pane: the picture cut at the window's edge on every row above,
-  # the prompt alone on the last, nothing of the notice anywhere.
+  # the prompt alone on the last row but one (the last is left for a shell
+  # that writes an empty line first), nothing of the notice anywhere.
   local rows
   mapfile -t rows < <(tmx capture-pane -p)
   local at
-  for at in $(seq 1 18); do
+  for at in $(seq 1 17); do
     [[ ${rows[$at]} == ║* ]] || { why="row $((at + 1)) is no row of the picture: \"${rows[$at]}\""; return 1; }
   done
-  [ "${rows[19]}" = 'unix$' ] || { why="the last row holds \"${rows[19]}\", not the prompt alone"; return 1; }
+  [ "${rows[18]}" = 'unix$' ] || { why="row 19 holds \"${rows[18]}\", not the prompt alone"; return 1; }
   if shows_within 'needs a console'; then why="the size notice stayed"; fi
 }
 
