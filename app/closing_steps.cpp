@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/hints.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/host_texts.hpp"
-#include "runtime/interruptions.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/endings/interruptions.hpp"
+#include "runtime/host/host_texts.hpp"
 
 namespace tavrel {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/cp437.hpp"
-#include "runtime/host_name.hpp"
-#include "runtime/host_texts.hpp"
-#include "runtime/inert_text.hpp"
+#include "runtime/host/host_texts.hpp"
+#include "runtime/names/host_name.hpp"
+#include "runtime/text/cp437.hpp"
+#include "runtime/text/inert_text.hpp"
 
 namespace tavrel {
 namespace {

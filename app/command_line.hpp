@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/short_names.hpp"
+#include "runtime/names/short_names.hpp"
 
 namespace tavrel {
 

@@ -6,8 +6,8 @@
 
 #include "app/screen_texts.hpp"
 #include "app/termination.hpp"
-#include "runtime/host_name.hpp"
-#include "runtime/inert_text.hpp"
+#include "runtime/names/host_name.hpp"
+#include "runtime/text/inert_text.hpp"
 
 namespace tavrel {
 namespace {

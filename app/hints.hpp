@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/run_record.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/full_name.hpp"
-#include "runtime/host_texts.hpp"
-#include "runtime/keyboard.hpp"
-#include "runtime/short_names.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/host/host_texts.hpp"
+#include "runtime/keys/keyboard.hpp"
+#include "runtime/names/full_name.hpp"
+#include "runtime/names/short_names.hpp"
 
 namespace tavrel {
 

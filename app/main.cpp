@@ -15,8 +15,8 @@
 #include "app/run_state.hpp"
 #include "app/session.hpp"
 #include "app/termination.hpp"
-#include "runtime/host_texts.hpp"
-#include "runtime/run_host.hpp"
+#include "runtime/host/host_texts.hpp"
+#include "runtime/host/run_host.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrel;

@@ -6,7 +6,7 @@
 #include "app/screen_texts.hpp"
 #include "convert/convert_stream.hpp"
 #include "field/edit_field.hpp"
-#include "runtime/ending.hpp"
+#include "runtime/endings/ending.hpp"
 
 namespace tavrel {
 namespace {

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "app/termination.hpp"
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 #include "tests/report_pattern.hpp"
 #include "tests/scripted_keys.hpp"
 #include "tests/start_folder.hpp"

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/report.hpp"
-#include "runtime/run_host.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/endings/report.hpp"
+#include "runtime/host/run_host.hpp"
 
 namespace tavrel {
 namespace {

@@ -6,11 +6,11 @@
 #include "app/command_line.hpp"
 #include "app/option_answers.hpp"
 #include "app/termination.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/host_files.hpp"
-#include "runtime/messages.hpp"
-#include "runtime/run_host.hpp"
-#include "runtime/short_names.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/messages.hpp"
+#include "runtime/host/host_files.hpp"
+#include "runtime/host/run_host.hpp"
+#include "runtime/names/short_names.hpp"
 
 namespace tavrel {
 

@@ -1,7 +1,7 @@
 #include "app/option_answers.hpp"
 
 #include "app/names_option.hpp"
-#include "runtime/run_host.hpp"
+#include "runtime/host/run_host.hpp"
 
 namespace tavrel {
 

@@ -6,10 +6,10 @@
 
 #include "app/run_record.hpp"
 #include "app/session.hpp"
-#include "runtime/console.hpp"
-#include "runtime/files.hpp"
-#include "runtime/host_files.hpp"
-#include "runtime/run_host.hpp"
+#include "runtime/files/files.hpp"
+#include "runtime/host/host_files.hpp"
+#include "runtime/host/run_host.hpp"
+#include "runtime/screen/console.hpp"
 
 namespace tavrel {
 

@@ -5,10 +5,10 @@
 #include <new>
 #include <string>
 
-#include "runtime/inert_text.hpp"
-#include "runtime/interruptions.hpp"
-#include "runtime/messages.hpp"
-#include "runtime/report.hpp"
+#include "runtime/endings/interruptions.hpp"
+#include "runtime/endings/messages.hpp"
+#include "runtime/endings/report.hpp"
+#include "runtime/text/inert_text.hpp"
 
 namespace tavrel {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/session.hpp"
-#include "runtime/ending.hpp"
+#include "runtime/endings/ending.hpp"
 
 namespace tavrel {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 #include "tests/scripted_keys.hpp"
 #include "tests/start_folder.hpp"
 #include "tests/temp_folder.hpp"

@@ -15,9 +15,9 @@
 
 #include "app/termination.hpp"
 #include "convert/convert_stream.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/host_files.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/host/host_files.hpp"
 #include "tests/faulty_system_calls.hpp"
 #include "tests/reference_conversion.hpp"
 #include "tests/scripted_keys.hpp"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
 
 namespace tavrel {
 namespace {

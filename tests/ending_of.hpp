@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "runtime/ending.hpp"
+#include "runtime/endings/ending.hpp"
 
 namespace tavrel::testing {
 

@@ -1,6 +1,6 @@
 #include "tests/scripted_keys.hpp"
 
-#include "runtime/ending.hpp"
+#include "runtime/endings/ending.hpp"
 
 namespace tavrel {
 

@@ -15,7 +15,7 @@
 #include "runtime/posix/screen_state.hpp"
 #include "runtime/posix/terminal_signals.hpp"
 #include "runtime/posix/write_fully.hpp"
-#include "runtime/screen_view.hpp"
+#include "runtime/screen/screen_view.hpp"
 
 #include <ncursesw/curses.h>
 #include "runtime/posix/curses_variables.hpp"

@@ -1,9 +1,9 @@
 // The one table from errno to the program's error numbers, step by step.
 #pragma once
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/file_step.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/host/file_step.hpp"
 
 namespace tavrel {
 

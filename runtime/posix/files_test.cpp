@@ -3,7 +3,7 @@
 // drive C: as the start folder, links and hard links, another user, locks,
 // FIFOs and file-size limits. Failures that need a changed process run in a
 // forked child.
-#include "runtime/files.hpp"
+#include "runtime/files/files.hpp"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/host_files.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/host/host_files.hpp"
 #include "tests/files_fixture.hpp"
 
 namespace tavrel {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/ending.hpp"
+#include "runtime/endings/ending.hpp"
 #include "runtime/posix/interruptions.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 #include "runtime/posix/utf8_locale.hpp"

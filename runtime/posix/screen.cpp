@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/host_texts.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/host/host_texts.hpp"
 #include "runtime/posix/crash_restore.hpp"
 #include "runtime/posix/curses_library.hpp"
 #include "runtime/posix/cursor_shapes.hpp"

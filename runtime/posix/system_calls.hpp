@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/names/short_names.hpp"
 #include "runtime/posix/beneath.hpp"
-#include "runtime/short_names.hpp"
 
 namespace tavrel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/inert_text.hpp"
+#include "runtime/text/inert_text.hpp"
 
 namespace tavrel {
 namespace {

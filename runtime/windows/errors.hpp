@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/file_step.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/host/file_step.hpp"
 
 namespace tavrel {
 

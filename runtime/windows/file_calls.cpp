@@ -7,7 +7,7 @@
 #include <limits>
 #include <span>
 
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 
 namespace tavrel {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "runtime/files.hpp"
-#include "runtime/host_files.hpp"
+#include "runtime/files/files.hpp"
+#include "runtime/host/host_files.hpp"
 #include "tests/start_folder.hpp"
 #include "tests/temp_folder.hpp"
 

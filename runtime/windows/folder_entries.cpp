@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "runtime/short_names.hpp"
+#include "runtime/names/short_names.hpp"
 #include "runtime/windows/folder_names.hpp"
 
 namespace tavrel::windows {

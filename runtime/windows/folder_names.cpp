@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "runtime/cp437.hpp"
-#include "runtime/full_name.hpp"
-#include "runtime/utf8.hpp"
+#include "runtime/names/full_name.hpp"
+#include "runtime/text/cp437.hpp"
+#include "runtime/text/utf8.hpp"
 
 namespace tavrel::windows {
 

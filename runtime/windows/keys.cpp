@@ -12,8 +12,8 @@
 #include <optional>
 #include <span>
 
-#include "runtime/ending.hpp"
-#include "runtime/interruptions.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/interruptions.hpp"
 #include "runtime/windows/interruptions.hpp"
 #include "runtime/windows/key_table.hpp"
 

@@ -1,7 +1,7 @@
 // The Windows run's parts: the console if the process has one, standard input
 // as a pipe when it is not the console, and the standard streams as the
 // handles they are.
-#include "runtime/run_host.hpp"
+#include "runtime/host/run_host.hpp"
 
 #include <windows.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/host_texts.hpp"
-#include "runtime/interruptions.hpp"
-#include "runtime/run_wiring.hpp"
+#include "runtime/endings/interruptions.hpp"
+#include "runtime/host/host_texts.hpp"
+#include "runtime/host/run_wiring.hpp"
 #include "runtime/windows/console_text.hpp"
 #include "runtime/windows/folder_names.hpp"
 #include "runtime/windows/keys.hpp"

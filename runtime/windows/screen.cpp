@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/cp437.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/screen_record.hpp"
-#include "runtime/screen_view.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/screen/screen_record.hpp"
+#include "runtime/screen/screen_view.hpp"
+#include "runtime/text/cp437.hpp"
 #include "runtime/windows/keys.hpp"
 
 namespace tavrel {

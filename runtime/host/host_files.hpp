@@ -1,0 +1,66 @@
+// What the file table asks of the host: a folder to open full names in, an owned
+// handle per open file, and the calls made on it. Each backend defines the types
+// in its own host_file_types.hpp, which the build picks in backend_file_types.hpp
+// (configured from backend_file_types.hpp.in):
+//   HostError     the host's failure code, 0 for none
+//   HostHandle    owns one open file: moves, never copies, closes quietly when dropped
+//   FileIdentity  which host file a handle reaches, whatever names led there
+//   HostFile      a file just opened: {HostHandle fd; FileIdentity identity;
+//                 bool read_only; bool created}
+//   HostFolder    drive C:, built by the backend (HostFolder(path) for the start
+//                 folder); moves; HostFile open(full_name, mode) const and
+//                 entries() const, every failure raised; CurrentFolders
+//                 current_folders() const, where names without a drive or a
+//                 folder from the root start
+// and implements the functions declared here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <thread>
+
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/files/files.hpp"
+#include "runtime/host/backend_file_types.hpp"
+#include "runtime/host/file_step.hpp"
+
+namespace tavrel {
+
+// The one table from the host's failure codes to the program's error numbers.
+ErrorNumber error_for(HostError error, FileStep s);
+[[noreturn]] void raise_host_error(HostError error, FileStep s,
+                                   RaisedAt where = {__builtin_FILE(), __builtin_LINE()});
+
+// Handle calls on the files that drive opened. Each gives back the
+// host's code of a failure (0 for success), so that the caller can close the
+// file before raising; a call the host may interrupt is retried.
+HostError lock_file(const HostFolder& drive, HostHandle& fd, FileMode mode);
+struct ReadResult {
+  std::size_t bytes = 0;  // 0 only at the physical end
+  HostError error = 0;
+};
+ReadResult read_some(const HostFolder& drive, const HostHandle& fd, std::span<std::uint8_t> into);
+// Every byte or a failure: a write that stops short counts as a full disk.
+HostError write_all(const HostFolder& drive, const HostHandle& fd,
+                    std::span<const std::uint8_t> bytes);
+HostError cut_to_zero(const HostFolder& drive, const HostHandle& fd);
+struct LengthResult {
+  std::int64_t bytes = 0;
+  HostError error = 0;
+};
+// The size the file system reports, in one call; the position does not move.
+LengthResult length_of(const HostFolder& drive, const HostHandle& fd);
+// Closes now and gives the close's failure (0 when it went well).
+HostError close_file(const HostFolder& drive, HostHandle& fd);
+// Hints for the file table: whether an output's blocks may go to disk from a
+// thread of their own, and that a source is read once from start to end.
+bool writer_thread_can_overlap(const HostFolder& drive);
+void advise_sequential(const HostFolder& drive, const HostHandle& fd);
+
+// Starts an output's writer thread so that the program's own interruptions
+// keep reaching the main thread; throws std::system_error when none can be had.
+std::thread start_writer_thread(std::function<void()> body);
+
+}  // namespace tavrel
