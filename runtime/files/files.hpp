@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace tavrel {
+#include "runtime/host/file_mode.hpp"
 
-enum class FileMode { sequential_input, sequential_output };
+namespace tavrel {
 
 // How an output's full blocks go to disk.
 enum class BlockWriting {

@@ -2,7 +2,7 @@
 // failures at different steps (a missing path on the way, a missing file at its end).
 #pragma once
 
-#include "runtime/files/files.hpp"
+#include "runtime/host/file_mode.hpp"
 
 namespace tavrel {
 

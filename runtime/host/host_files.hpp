@@ -22,8 +22,8 @@
 
 #include "runtime/endings/ending.hpp"
 #include "runtime/endings/error_numbers.hpp"
-#include "runtime/files/files.hpp"
 #include "runtime/host/backend_file_types.hpp"
+#include "runtime/host/file_mode.hpp"
 #include "runtime/host/file_step.hpp"
 
 namespace tavrel {

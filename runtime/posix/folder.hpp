@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/files/files.hpp"
+#include "runtime/host/file_mode.hpp"
 #include "runtime/names/full_name.hpp"
 #include "runtime/names/short_names.hpp"
 #include "runtime/posix/beneath.hpp"
