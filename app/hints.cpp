@@ -6,6 +6,7 @@
 
 #include "app/screen_texts.hpp"
 #include "app/termination.hpp"
+#include "runtime/keys/key_codes.hpp"
 #include "runtime/names/host_name.hpp"
 #include "runtime/text/inert_text.hpp"
 
@@ -346,8 +347,7 @@ std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
                           (unread.count == 1 && !unread.more ? " key" : " keys") +
                           " left unread: " + typed(unread.first) +
                           (unread.count > unread.first.size() || unread.more ? "..." : ""));
-  const auto first = static_cast<unsigned char>(unread.first.front());
-  const bool typing_followed = first >= 0x20 && first != 0x7F;
+  const bool typing_followed = typable_in_name(unread.first.front());
   if (run.step == Step::conversion && run.output_name.size() >= name_width && typing_followed) {
     const std::string opened = composed(run.path_text, run.output_name);
     said += line("the Output File field holds " + std::to_string(name_width) +

@@ -277,6 +277,10 @@ TEST(UnreadKeysNote, CountsShowsTheFirstFewAndNamesACutOutput) {
       {{1, "y", true},
        {Step::conversion, "C:\\", "a.csv", "b.txt"},
        "tavrel: more than 1 keys left unread: y...\n"},
+      // FFh leaves a field as a key no field types: nothing was cut by it.
+      {{1, "\xFF"},
+       {Step::conversion, "C:\\", "a.csv", "final-tabbed"},
+       "tavrel: 1 key left unread: \u00a0\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(unread_keys_note(c.unread, c.run, drive_c()), c.said) << c.unread.first;

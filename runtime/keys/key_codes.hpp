@@ -1,5 +1,6 @@
-// Key codes: an ordinary key gives its code page 437 byte, an extended key minus
-// its scan code. Nothing past the key decoder sees anything else.
+// Key codes, and the one rule of which bytes a key types. An ordinary key gives
+// its code page 437 byte, an extended key minus its scan code; nothing past the
+// key decoder sees anything else.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,20 @@ constexpr std::optional<KeyCode> alt_key(char32_t ch) {
     }
   }
   return std::nullopt;
+}
+
+// A key a field takes as a character: a space up to FEh. Below a space a key is
+// a control (Enter, Esc, Tab, Backspace), and FFh leaves the field like any key
+// it does not know.
+constexpr bool field_types(KeyCode code) { return code >= key::space && code <= key::last_typable; }
+
+// A byte a user types into a name: one a field takes, but DEL. A field types a
+// DEL that arrives as a key (a piped 7Fh), yet a terminal's Backspace sends it,
+// so a name that holds one is never offered to be typed.
+inline constexpr std::uint8_t delete_byte = 0x7F;
+constexpr bool typable_in_name(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  return field_types(byte) && byte != delete_byte;
 }
 
 }  // namespace tavrel

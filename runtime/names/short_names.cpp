@@ -20,15 +20,8 @@ namespace {
 constexpr std::size_t alias_base_length = 6;
 constexpr std::size_t hashed_base_length = 2;
 constexpr std::string_view alias_tail = "~1";
-constexpr std::uint8_t delete_byte = 0x7F;
 
-// A byte no key puts into a field: below a space and at FFh a key leaves the
-// field, and DEL is what a terminal's Backspace sends. A name holding one is
-// never offered to be typed.
-bool untypeable(char c) {
-  const auto byte = static_cast<std::uint8_t>(c);
-  return byte < key::space || byte == delete_byte || byte > key::last_typable;
-}
+bool untypeable(char c) { return !typable_in_name(c); }
 
 // A component separator, in a host name, could never be typed as one component.
 bool refused_in_alias(char c) {
