@@ -23,31 +23,41 @@ constexpr std::size_t most_names_offered = 3;
 // one: escaped are the pieces between them.
 std::string typed(std::string_view cp437) {
   std::string said;
-  for (std::size_t at = 0; at <= cp437.size();) {
-    const std::size_t end = std::min(cp437.find_first_of("\\/", at), cp437.size());
-    said += inert_text(host_spelling(cp437.substr(at, end - at)));
-    if (end < cp437.size()) said += cp437[end];
-    at = end + 1;
+  std::string piece;
+  for (const char c : cp437) {
+    if (!is_separator(c)) {
+      piece += c;
+      continue;
+    }
+    said += inert_text(host_spelling(piece)) + c;
+    piece.clear();
   }
-  return said;
+  return said + inert_text(host_spelling(piece));
 }
 
 std::string line(std::string_view text) {
   return std::string(program_name) + std::string(text) + "\n";
 }
 
+// The verdict of the name rules on a text, as the open gave it.
+NameVerdict verdict_of(const std::string& text, const DriveLook& drive) {
+  NameVerdict verdict;
+  const RunEnd end = run_to_end([&] {
+    verdict = name_verdict(text, drive.current());
+    end_program();
+  });
+  if (end.fault || end.ending.reason != Ending::Reason::normal_end) return {};
+  return verdict;
+}
+
 // The full name of a text, or nothing where the name rules refuse it. An
 // empty component names nothing on a host, so a doubled separator is shown as
 // one, and a folder without the separator after it.
 std::optional<std::string> full_of(const std::string& text, const DriveLook& drive) {
-  std::string full;
-  const RunEnd end = run_to_end([&] {
-    full = full_name(text, drive.current());
-    end_program();
-  });
-  if (end.fault || end.ending.reason != Ending::Reason::normal_end) return std::nullopt;
+  const NameVerdict verdict = verdict_of(text, drive);
+  if (verdict.refused || verdict.full.empty()) return std::nullopt;
   std::string tidy;
-  for (const char c : full) {
+  for (const char c : verdict.full) {
     if (c == '\\' && !tidy.empty() && tidy.back() == '\\') continue;
     tidy += c;
   }
@@ -79,7 +89,7 @@ struct Offered {
 };
 
 Offered names_offered(const Facts& f) {
-  if (f.name.empty() || f.name.find_first_of("\\/") != std::string::npos) return {};
+  if (f.name.empty() || std::any_of(f.name.begin(), f.name.end(), is_separator)) return {};
   // Only the start folder is listed: it is the one --names shows.
   if (!f.drive.start_entries || folder_of(f) != full_of(".", f.drive)) return {};
   const auto entries = f.drive.start_entries();
@@ -131,17 +141,6 @@ std::string not_found(const Facts& f) {
   constexpr std::string_view listing = "tavrel --names lists the names to type";
   if (offered.names.empty()) return line(looked + "; " + std::string(listing));
   return line(looked) + line(type_that(f, offered) + " (" + std::string(listing) + ")");
-}
-
-// The verdict of the name rules on a text, as the open gave it.
-NameVerdict verdict_of(const std::string& text, const DriveLook& drive) {
-  NameVerdict verdict;
-  const RunEnd end = run_to_end([&] {
-    verdict = name_verdict(text, drive.current());
-    end_program();
-  });
-  if (end.fault || end.ending.reason != Ending::Reason::normal_end) return {};
-  return verdict;
 }
 
 // The rule a field's text broke, in words, with the piece of it at fault.

@@ -28,8 +28,8 @@ struct Component {
   std::string text;
 };
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
+// The separator and the drive are the header's, so that the hints and the
+// aliases split names as the open does.
 bool forbidden_or_separator(char c) { return forbidden_in_name(c) || is_separator(c); }
 
 bool names_device(std::string_view name) {
@@ -155,10 +155,10 @@ std::vector<PathPart> path_parts(std::string_view path) {
 NameVerdict name_verdict(std::string_view name, const CurrentFolders& current) {
   if (names_device(name)) return refusal(NameRule::device_name, 0, name.size());
 
-  const bool drive_typed = name.size() >= 2 && name[1] == ':';
-  if (drive_typed && forbidden_in_name(name[0])) return refusal(NameRule::refused_byte, 0, 1);
-  const char drive = drive_typed ? upper(name[0]) : current.drive;
-  const std::size_t rest_at = drive_typed ? 2 : 0;
+  const bool has_drive = drive_typed(name);
+  if (has_drive && forbidden_in_name(name[0])) return refusal(NameRule::refused_byte, 0, 1);
+  const char drive = has_drive ? upper(name[0]) : current.drive;
+  const std::size_t rest_at = has_drive ? 2 : 0;
   const std::string_view rest = name.substr(rest_at);
 
   // Where no folder from the root was typed, the current folder goes in front,

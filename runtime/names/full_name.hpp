@@ -23,6 +23,11 @@ inline constexpr std::size_t extension_length = 3;
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string upper_cased(std::string text);
 
+// What separates components: a backslash, or a slash as the host writes it.
+constexpr bool is_separator(char c) { return c == '\\' || c == '/'; }
+// Whether a name begins with a drive: a colon in the second place.
+constexpr bool drive_typed(std::string_view name) { return name.size() >= 2 && name[1] == ':'; }
+
 // A byte that no component may hold: below 32, or one of the refused bytes
 // ("+,:;<=>[]| and the double quote), an asterisk or a question mark.
 bool forbidden_in_name(char c);

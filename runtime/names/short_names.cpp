@@ -24,9 +24,7 @@ constexpr std::string_view alias_tail = "~1";
 bool untypeable(char c) { return !typable_in_name(c); }
 
 // A component separator, in a host name, could never be typed as one component.
-bool refused_in_alias(char c) {
-  return forbidden_in_name(c) || c == '\\' || c == '/' || untypeable(c);
-}
+bool refused_in_alias(char c) { return forbidden_in_name(c) || is_separator(c) || untypeable(c); }
 
 // The code page 437 form, with a flag for characters it lacks; nothing when
 // the name is not UTF-8, as no typed name can lead there.
