@@ -35,11 +35,9 @@ struct Cp437Name {
 
 std::optional<Cp437Name> cp437_name(std::string_view host_name) {
   Cp437Name name;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(host_name.data());
-  for (std::size_t at = 0; at < host_name.size();) {
-    const Utf8Char read = read_utf8({bytes + at, host_name.size() - at});
-    if (read.read != Utf8Read::character) return std::nullopt;
-    at += read.length;
+  for (const Utf8Step& step : utf8_steps(host_name)) {
+    if (!step.is_character()) return std::nullopt;
+    const Utf8Char read = step.read;
     // Only the upper half of the table stands for itself in a name: below 80h
     // a byte is its ASCII character, never the picture the display shows.
     const auto byte = read.ch < 0x80

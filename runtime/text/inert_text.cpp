@@ -2,7 +2,6 @@
 #include "runtime/text/inert_text.hpp"
 
 #include <array>
-#include <cstdint>
 
 #include "runtime/text/utf8.hpp"
 
@@ -45,22 +44,17 @@ void append_escape(std::string& text, char32_t ch, int digits) {
 std::string inert_text(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  for (std::size_t at = 0; at < bytes.size();) {
-    const Utf8Char read = read_utf8({data + at, bytes.size() - at});
-    if (read.read != Utf8Read::character) {
-      append_escape(text, data[at], 2);
-      ++at;
-      continue;
-    }
-    if (read.ch == '\\') {
+  for (const Utf8Step& step : utf8_steps(bytes)) {
+    const char32_t ch = step.read.ch;
+    if (!step.is_character()) {
+      append_escape(text, ch, 2);
+    } else if (ch == '\\') {
       text += "\\\\";
-    } else if (shown_as_itself(read.ch)) {
-      text.append(bytes.substr(at, read.length));
+    } else if (shown_as_itself(ch)) {
+      text.append(step.bytes);
     } else {
-      append_escape(text, read.ch, read.ch < 0x80 ? 2 : 4);
+      append_escape(text, ch, ch < 0x80 ? 2 : 4);
     }
-    at += read.length;
   }
   return text;
 }
