@@ -9,6 +9,7 @@
 
 #include "app/hints.hpp"
 #include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_line.hpp"
 #include "runtime/endings/error_numbers.hpp"
 #include "runtime/endings/interruptions.hpp"
 #include "runtime/host/host_texts.hpp"
@@ -36,37 +37,26 @@ DriveLook look_at(DriveAfterRun& after) {
   look.current = [&after] { return after.get().current_folders(); };
   look.start_entries = [&after]() -> std::optional<std::vector<FolderEntry>> {
     std::optional<std::vector<FolderEntry>> entries;
-    const RunEnd end = run_to_end([&] {
-      entries = after.get().entries();
-      end_program();
-    });
-    if (end.fault || end.ending.reason != Ending::Reason::normal_end) return std::nullopt;
+    if (!came_back(attempt([&] { entries = after.get().entries(); }))) return std::nullopt;
     return entries;
   };
   look.probe = [&after](std::string_view full_name) -> ErrorNumber {
-    const RunEnd end = run_to_end([&] {
-      after.get().open(full_name, FileMode::sequential_input);
-      end_program();
-    });
+    const RunEnd end = attempt([&] { after.get().open(full_name, FileMode::sequential_input); });
     return end.fault ? ErrorNumber{0} : end.ending.number;
   };
   look.length = [&after](std::string_view full_name) -> std::optional<std::int64_t> {
     std::optional<std::int64_t> length;
-    run_to_end([&] {
+    attempt([&] {
       const HostFolder& drive = after.get();
       const HostFile file = drive.open(full_name, FileMode::sequential_input);
       const LengthResult got = length_of(drive, file.fd);
       if (got.error == 0) length = got.bytes;
-      end_program();
     });
     return length;
   };
   look.host_path = [&after](std::string_view full_name) -> std::optional<std::string> {
     std::optional<std::string> path;
-    run_to_end([&] {
-      path = after.get().host_path(full_name);
-      end_program();
-    });
+    attempt([&] { path = after.get().host_path(full_name); });
     return path;
   };
   return look;
@@ -114,7 +104,7 @@ int report_unclosed_run(RunState& state) {
     state.host->restore(state.console);
   } catch (...) {
   }
-  write_standard_error("tavrel: the run could not be closed up\n");
+  write_standard_error(said_line("the run could not be closed up"));
   return 1;
 }
 

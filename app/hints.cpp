@@ -5,7 +5,8 @@
 #include <array>
 
 #include "app/screen_texts.hpp"
-#include "app/termination.hpp"
+#include "runtime/endings/error_line.hpp"
+#include "runtime/endings/run_end.hpp"
 #include "runtime/keys/key_codes.hpp"
 #include "runtime/names/host_name.hpp"
 #include "runtime/text/inert_text.hpp"
@@ -35,18 +36,12 @@ std::string typed(std::string_view cp437) {
   return said + inert_text(host_spelling(piece));
 }
 
-std::string line(std::string_view text) {
-  return std::string(program_name) + std::string(text) + "\n";
-}
+std::string line(std::string_view text) { return said_line(text); }
 
 // The verdict of the name rules on a text, as the open gave it.
 NameVerdict verdict_of(const std::string& text, const DriveLook& drive) {
   NameVerdict verdict;
-  const RunEnd end = run_to_end([&] {
-    verdict = name_verdict(text, drive.current());
-    end_program();
-  });
-  if (end.fault || end.ending.reason != Ending::Reason::normal_end) return {};
+  if (!came_back(attempt([&] { verdict = name_verdict(text, drive.current()); }))) return {};
   return verdict;
 }
 

@@ -5,9 +5,9 @@
 
 #include "app/command_line.hpp"
 #include "app/option_answers.hpp"
-#include "app/termination.hpp"
-#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_line.hpp"
 #include "runtime/endings/messages.hpp"
+#include "runtime/endings/run_end.hpp"
 #include "runtime/host/host_files.hpp"
 #include "runtime/host/run_host.hpp"
 #include "runtime/names/short_names.hpp"
@@ -18,17 +18,15 @@ int list_names() {
   // Only the order of names, so that the listing reads as ls would show it.
   std::setlocale(LC_COLLATE, "");
   std::string listing;
-  const RunEnd end = run_to_end([&listing] {
-    listing = names_listing(short_names(HostFolder(".").entries()));
-    end_program();
-  });
+  const RunEnd end =
+      attempt([&listing] { listing = names_listing(short_names(HostFolder(".").entries())); });
   if (end.fault) {
     write_standard_error(error_line(*end.fault));
     return 1;
   }
   if (end.ending.reason == Ending::Reason::normal_end) return print_option_text(listing);
-  write_standard_error("tavrel: the start folder cannot be listed: " +
-                       std::string(error_message(end.ending.number)) + "\n");
+  write_standard_error(said_line("the start folder cannot be listed: " +
+                                 std::string(error_message(end.ending.number))));
   return exit_code_for(end.ending);
 }
 

@@ -1,13 +1,14 @@
 #include "app/option_answers.hpp"
 
 #include "app/names_option.hpp"
+#include "runtime/endings/error_line.hpp"
 #include "runtime/host/run_host.hpp"
 
 namespace tavrel {
 
 int print_option_text(std::string_view text) {
   if (write_standard_output(text)) return 0;
-  write_standard_error("tavrel: standard output could not be written\n");
+  write_standard_error(said_line("standard output could not be written"));
   return 1;
 }
 

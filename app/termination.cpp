@@ -1,27 +1,19 @@
 #include "app/termination.hpp"
 
-#include <algorithm>
-#include <exception>
-#include <new>
 #include <string>
 
+#include "runtime/endings/error_line.hpp"
 #include "runtime/endings/interruptions.hpp"
 #include "runtime/endings/messages.hpp"
 #include "runtime/endings/report.hpp"
-#include "runtime/text/inert_text.hpp"
 
 namespace tavrel {
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view keys_ran_out_text = "key input ended before the conversion";
-constexpr std::string_view unknown_fault = "an exception of unknown type";
 
 bool is_failure(const Ending& e) { return e.reason == Ending::Reason::failure; }
-
-Ending out_of_memory_failure(RaisedAt where = {__builtin_FILE(), __builtin_LINE()}) {
-  return {Ending::Reason::failure, out_of_memory, location_of(where), 0};
-}
 
 void write_error_line(const ClosingOutlets& outlets, std::string_view text) {
   if (outlets.write_stderr) outlets.write_stderr(error_line(text));
@@ -98,31 +90,6 @@ void take_late_signal(Ending& ending) {
 }
 
 }  // namespace
-
-std::string error_line(std::string_view text) {
-  std::string flat(text);
-  std::replace(flat.begin(), flat.end(), '\n', ' ');
-  std::string line(program_name);
-  line += inert_text(flat);
-  line += '\n';
-  return line;
-}
-
-RunEnd run_to_end(const std::function<void()>& flow) {
-  try {
-    flow();
-  } catch (const Ending& how) {
-    return {how, {}};
-  } catch (const std::bad_alloc&) {
-    return {out_of_memory_failure(), {}};
-  } catch (const std::exception& e) {
-    return {{}, e.what()};
-  } catch (...) {
-    return {{}, std::string(unknown_fault)};
-  }
-  // The flow always ends by an Ending; coming back is a fault of its own.
-  return {{}, "the run ended without an ending"};
-}
 
 int terminate_run(Session& s, const RunEnd& end, const ClosingOutlets& outlets) {
   Ending ending = end.ending;

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "app/session.hpp"
 #include "runtime/endings/ending.hpp"
+#include "runtime/endings/run_end.hpp"
 
 namespace tavrel {
 
@@ -29,25 +28,6 @@ struct ClosingOutlets {
   std::function<void(std::string_view)> write_stderr;
   std::function<void()> restore_display;
 };
-
-// How a run came to its end: one of the program's own endings, or an exception
-// from below that is none of them (fault then holds its text).
-struct RunEnd {
-  Ending ending;
-  std::optional<std::string> fault;
-};
-
-// Runs the flow to its end. An Ending is how it ended; running out of memory is
-// failure 7, "Out of memory", as anywhere in the program; any other exception
-// is a fault.
-RunEnd run_to_end(const std::function<void()>& flow);
-
-// What every line on standard error starts with.
-inline constexpr std::string_view program_name = "tavrel: ";
-
-// One line for standard error: the program's name and the text on one line,
-// whatever bytes it holds printed safely.
-std::string error_line(std::string_view text);
 
 // Returns the exit code. Keys that ran out, and a fault, end with 1 and one line
 // on standard error, said after the display is put back.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "runtime/endings/error_line.hpp"
 #include "runtime/posix/write_fully.hpp"
 
 // Last: term.h defines a macro for every capability name (lines, tab, ...).
@@ -107,7 +108,7 @@ std::string curses_package() { return package_name; }
 const CursesLibrary& curses() {
   if (!loaded().complete) {
     // Only reached by a call that no set-up made possible: a fault of the program.
-    write_fully(2, "tavrel: the terminal library is not loaded: " + loaded().why_missing + "\n");
+    write_fully(2, said_line("the terminal library is not loaded: " + loaded().why_missing));
     std::abort();
   }
   return loaded().library;
