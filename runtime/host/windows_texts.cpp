@@ -3,19 +3,17 @@
 // comes in the package.
 #include "runtime/host/host_texts.hpp"
 
+#include "runtime/host/help_paragraphs.hpp"
+
 namespace tavrel {
 namespace {
 
-constexpr std::string_view help = R"(Usage: tavrel.exe
+constexpr std::string_view usage = R"(Usage: tavrel.exe
        tavrel.exe --names | --help | -h | /? | --version | -V
+)";
 
-Turns a spreadsheet or database export into tab-delimited text: every comma
-becomes a TAB, every double quote is left out, every other byte passes as it
-is, and the source ends at its end or at its first 1Ah byte. A comma inside a
-quoted field becomes a TAB too ("2,666" becomes 2<TAB>666).
-A UTF-16 source (first bytes FF FE or FE FF) is converted so by 16-bit unit.
-
-The program asks, full screen, for a Path (preset to C:\), a Source File and
+constexpr std::string_view the_screen =
+    R"(The program asks, full screen, for a Path (preset to C:\), a Source File and
 an Output File. Drive letters are the real drives: C:\ is the root of drive
 C:. A name without a drive is on the current drive, and a Path without a
 folder from the root starts at that drive's current folder: Path . is the
@@ -23,37 +21,40 @@ folder the program was started in (type . then Del twice over the preset),
 an empty Path the current drive's root. When standard input is not the
 console, each character of it is one key and CR (or CR LF) is Enter:
     type keys.txt | tavrel.exe
+)";
 
-To leave before anything is written, end the Source File or the Output File
-field empty (Enter or Esc), then press a key. Ctrl+C is an ordinary key;
+constexpr std::string_view by_ctrl_break = R"(. Ctrl+C is an ordinary key;
 Ctrl+Break ends the program at any time (exit code 130).
 
 Names are eight-plus-three names. A longer name is reached by the short name
 the volume keeps for it (dir /x shows them), or where it keeps none by an
 alias made from it: country-codes.csv is COUNTR~1.CSV. tavrel.exe --names
 shows which name to type for each file of the current folder.
+)";
 
-A name of 12 characters (every alias such as COUNTR~1.CSV is one) fills its
-field, and the field ends by itself: type the next name right after it, with
-no Enter between, or that Enter ends the next field empty.
+constexpr std::string_view next_name = R"(.
 
 After a failure, a line or two say what to mend and what to type instead. A
 Path longer than its field's 22 characters is typed from a folder further
 down, with tavrel.exe started there.
+)";
 
-Exit codes: 0 after the thank-you line; the error number after a failure
-report (53 "File not found", 61 "Disk full", ...); 1 when the keys run out or
-the console cannot be set up; 129 when the console is closed; 130 on
+constexpr std::string_view last_exit_codes =
+    R"(console cannot be set up; 129 when the console is closed; 130 on
 Ctrl+Break.
 
 Options:
   --names         list the current folder's entries with the 8.3 name of each
   -h, --help, /?  show this text
   -V, --version   show the version
-Any other argument is not read: the program runs as without it, and says so.
-
-Manual: README.txt, beside tavrel.exe in the package.
 )";
+
+constexpr std::string_view manual = "Manual: README.txt, beside tavrel.exe in the package.\n";
+
+constexpr std::string_view help =
+    help::joined<usage, help::what_it_does, the_screen, help::leaving_early, by_ctrl_break,
+                 help::full_field, next_name, help::exit_codes, last_exit_codes,
+                 help::other_arguments, manual>;
 
 constexpr HostTexts texts{
     help,
