@@ -2,6 +2,7 @@
 // failures at different steps (a missing path on the way, a missing file at its end).
 #pragma once
 
+#include "runtime/endings/error_numbers.hpp"
 #include "runtime/host/file_mode.hpp"
 
 namespace tavrel {
@@ -23,6 +24,13 @@ enum class FileStep {
 inline FileStep opening_step(FileMode mode, bool create) {
   if (mode == FileMode::sequential_input) return FileStep::open_input;
   return create ? FileStep::create_output : FileStep::open_output;
+}
+
+// The number a host's failure code means at a step: first the rule every host
+// shares, that a refused position request is always 63, then the host's table.
+template <typename Code>
+ErrorNumber host_error_number(Code code, FileStep step, ErrorNumber (*table)(Code, FileStep)) {
+  return step == FileStep::position ? ErrorNumber{bad_record_number} : table(code, step);
 }
 
 }  // namespace tavrel

@@ -36,7 +36,8 @@ report (53 "File not found", 61 "Disk full", ...); 1 when the keys run out or
 the )";
 
 // After each host's list of options.
-inline constexpr std::string_view other_arguments = R"(Any other argument is not read: the program runs as without it, and says so.
+inline constexpr std::string_view other_arguments =
+    R"(Any other argument is not read: the program runs as without it, and says so.
 
 )";
 

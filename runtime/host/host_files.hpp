@@ -28,10 +28,13 @@
 
 namespace tavrel {
 
-// The one table from the host's failure codes to the program's error numbers.
+// The one table from the host's failure codes to the program's error numbers,
+// the backend's own; the failure it raises, where the failing call was made.
 ErrorNumber error_for(HostError error, FileStep s);
-[[noreturn]] void raise_host_error(HostError error, FileStep s,
-                                   RaisedAt where = {__builtin_FILE(), __builtin_LINE()});
+[[noreturn]] inline void raise_host_error(HostError error, FileStep s,
+                                          RaisedAt where = {__builtin_FILE(), __builtin_LINE()}) {
+  raise_error(error_for(error, s), where);
+}
 
 // Handle calls on the files that drive opened. Each gives back the
 // host's code of a failure (0 for success), so that the caller can close the
