@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert/cpu_support.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 namespace tavrel {
 namespace {

@@ -10,7 +10,7 @@
 // -mavx2, so that no AVX2 code can leak into inline functions that callers on
 // older CPUs would share.
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 

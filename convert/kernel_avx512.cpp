@@ -6,7 +6,7 @@
 // frame has nothing left to finish.
 // As in the AVX2 file, the functions carry their target themselves.
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 #if defined(__x86_64__)
 

@@ -5,7 +5,7 @@
 // looks for the 001A unit, so the frame has only the last few units to search.
 // As in the byte version, the functions carry their target themselves.
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 

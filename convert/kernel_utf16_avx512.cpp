@@ -5,7 +5,7 @@
 // or after the spans is touched and the frame has nothing left to finish.
 // As in the byte version, the functions carry their target themselves.
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 #if defined(__x86_64__)
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 namespace tavrel::kernel_parts {
 namespace {
