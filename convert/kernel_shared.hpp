@@ -8,7 +8,7 @@
 
 #include "convert/kernel.hpp"
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 
 // Each translates n bytes from in to out (room for n bytes) and returns how many
 // it wrote.
@@ -65,4 +65,4 @@ KernelResult convert_units_avx2(std::span<const std::uint8_t> in, std::span<std:
 KernelResult convert_units_avx512(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                   UnitOrder order);
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared
