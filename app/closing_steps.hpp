@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/run_state.hpp"
+#include "app/run.hpp"
 #include "app/termination.hpp"
 
 namespace tavrel {

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "app/screen_texts.hpp"
+#include "runtime/endings/caught.hpp"
 #include "runtime/endings/error_line.hpp"
-#include "runtime/endings/run_end.hpp"
 #include "runtime/keys/key_codes.hpp"
 #include "runtime/names/host_name.hpp"
 #include "runtime/text/inert_text.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run_record.hpp"
+#include "app/progress.hpp"
 #include "runtime/endings/ending.hpp"
 #include "runtime/endings/error_numbers.hpp"
 #include "runtime/host/host_texts.hpp"

@@ -12,11 +12,11 @@
 #include "app/main_program.hpp"
 #include "app/memory_reserve.hpp"
 #include "app/option_answers.hpp"
-#include "app/run_state.hpp"
+#include "app/run.hpp"
 #include "app/session.hpp"
 #include "app/termination.hpp"
+#include "runtime/host/host.hpp"
 #include "runtime/host/host_texts.hpp"
-#include "runtime/host/run_host.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrel;

@@ -2,7 +2,7 @@
 // conversion and the closing line.
 #pragma once
 
-#include "app/run_record.hpp"
+#include "app/progress.hpp"
 #include "app/session.hpp"
 
 namespace tavrel {

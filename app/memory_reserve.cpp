@@ -6,7 +6,7 @@
 #include "runtime/endings/ending.hpp"
 #include "runtime/endings/error_numbers.hpp"
 #include "runtime/endings/report.hpp"
-#include "runtime/host/run_host.hpp"
+#include "runtime/host/host.hpp"
 
 namespace tavrel {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "app/command_line.hpp"
 #include "app/option_answers.hpp"
+#include "runtime/endings/caught.hpp"
 #include "runtime/endings/error_line.hpp"
 #include "runtime/endings/messages.hpp"
-#include "runtime/endings/run_end.hpp"
+#include "runtime/host/host.hpp"
 #include "runtime/host/host_files.hpp"
-#include "runtime/host/run_host.hpp"
 #include "runtime/names/short_names.hpp"
 
 namespace tavrel {

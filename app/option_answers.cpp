@@ -2,7 +2,7 @@
 
 #include "app/names_option.hpp"
 #include "runtime/endings/error_line.hpp"
-#include "runtime/host/run_host.hpp"
+#include "runtime/host/host.hpp"
 
 namespace tavrel {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/session.hpp"
+#include "runtime/endings/caught.hpp"
 #include "runtime/endings/ending.hpp"
-#include "runtime/endings/run_end.hpp"
 
 namespace tavrel {
 

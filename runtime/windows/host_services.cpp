@@ -1,7 +1,7 @@
 // The Windows run's parts: the console if the process has one, standard input
 // as a pipe when it is not the console, and the standard streams as the
 // handles they are.
-#include "runtime/host/run_host.hpp"
+#include "runtime/host/host.hpp"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 
 #include "runtime/endings/interruptions.hpp"
 #include "runtime/host/host_texts.hpp"
-#include "runtime/host/run_wiring.hpp"
+#include "runtime/host/wired_host.hpp"
 #include "runtime/windows/console_text.hpp"
 #include "runtime/windows/folder_names.hpp"
 #include "runtime/windows/keys.hpp"

@@ -1,7 +1,7 @@
 // The run wired over fake backend parts: which keys a run gets, what the screen
 // draws before a wait, whether standard output and the prompt are the console's,
 // and what restore puts back and says.
-#include "runtime/host/run_wiring.hpp"
+#include "runtime/host/wired_host.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "app/run_record.hpp"
+#include "app/progress.hpp"
 #include "app/session.hpp"
 #include "runtime/files/files.hpp"
+#include "runtime/host/host.hpp"
 #include "runtime/host/host_files.hpp"
-#include "runtime/host/run_host.hpp"
 #include "runtime/screen/console.hpp"
 
 namespace tavrel {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/host/run_host.hpp"
+#include "runtime/host/host.hpp"
 #include "runtime/keys/piped_keys.hpp"
 #include "runtime/screen/screen.hpp"
 

@@ -1,5 +1,5 @@
 // Flows run to their end, and calls tried.
-#include "runtime/endings/run_end.hpp"
+#include "runtime/endings/caught.hpp"
 
 #include <exception>
 #include <new>

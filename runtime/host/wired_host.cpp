@@ -1,5 +1,5 @@
 // The run wired over the backend's parts.
-#include "runtime/host/run_wiring.hpp"
+#include "runtime/host/wired_host.hpp"
 
 #include <functional>
 #include <utility>

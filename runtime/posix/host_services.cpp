@@ -1,7 +1,7 @@
 // The POSIX run's parts: the controlling terminal if there is one, standard
 // input as a pipe otherwise, and the standard streams kept taken so that no
 // file gets their numbers.
-#include "runtime/host/run_host.hpp"
+#include "runtime/host/host.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 
 #include "runtime/endings/interruptions.hpp"
 #include "runtime/host/host_texts.hpp"
-#include "runtime/host/run_wiring.hpp"
+#include "runtime/host/wired_host.hpp"
 #include "runtime/posix/keys.hpp"
 #include "runtime/posix/screen.hpp"
 #include "runtime/posix/write_fully.hpp"
