@@ -41,7 +41,7 @@ DriveLook look_at(DriveAfterRun& after) {
     return entries;
   };
   look.probe = [&after](std::string_view full_name) -> ErrorNumber {
-    const RunEnd end = attempt([&] { after.get().open(full_name, FileMode::sequential_input); });
+    const Caught end = attempt([&] { after.get().open(full_name, FileMode::sequential_input); });
     return end.fault ? ErrorNumber{0} : end.ending.number;
   };
   look.length = [&after](std::string_view full_name) -> std::optional<std::int64_t> {
@@ -64,8 +64,7 @@ DriveLook look_at(DriveAfterRun& after) {
 
 // After the console is back: what the user can mend, the keys never read, and
 // the arguments that were not. A run ended by a signal says nothing more.
-void say_after_run(RunState& state, const RunEnd& end,
-                   std::span<const std::string_view> arguments) {
+void say_after_run(Run& state, const Caught& end, std::span<const std::string_view> arguments) {
   if (end.fault || end.ending.reason == Ending::Reason::signal) return;
   DriveAfterRun drive;
   const DriveLook look = look_at(drive);
@@ -83,7 +82,7 @@ void say_after_run(RunState& state, const RunEnd& end,
   if (!said.empty()) write_standard_error(said);
 }
 
-int run_closing_steps(RunState& state, const RunEnd& end) {
+int run_closing_steps(Run& state, const Caught& end) {
   Session session = state.session();
   ClosingOutlets outlets;
   outlets.stdout_in_model = state.host->stdout_in_model();
@@ -99,7 +98,7 @@ int run_closing_steps(RunState& state, const RunEnd& end) {
 
 // The closing steps failed in turn (no memory even for the report): the console
 // is put back as far as it goes, and one line said.
-int report_unclosed_run(RunState& state) {
+int report_unclosed_run(Run& state) {
   try {
     state.host->restore(state.console);
   } catch (...) {
@@ -110,7 +109,7 @@ int report_unclosed_run(RunState& state) {
 
 }  // namespace
 
-int close_run(RunState& state, const RunEnd& end, std::span<const std::string_view> arguments) {
+int close_run(Run& state, const Caught& end, std::span<const std::string_view> arguments) {
   try {
     const int exit_code = run_closing_steps(state, end);
     // The run has ended and its files are closed: a note that cannot be

@@ -12,6 +12,6 @@ namespace tavrel {
 
 // The exit code of the run that ended as end says. arguments are the command
 // line's, which the run did not read: a note after the run says so.
-int close_run(RunState& state, const RunEnd& end, std::span<const std::string_view> arguments);
+int close_run(Run& state, const Caught& end, std::span<const std::string_view> arguments);
 
 }  // namespace tavrel

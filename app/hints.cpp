@@ -14,7 +14,7 @@
 namespace tavrel {
 namespace {
 
-using Step = RunRecord::Step;
+using Step = Progress::Step;
 
 constexpr std::size_t name_width = screen::name_field.last - screen::name_field.first + 1;
 constexpr std::size_t path_width = screen::path_field.last - screen::path_field.first + 1;
@@ -62,7 +62,7 @@ std::optional<std::string> full_of(const std::string& text, const DriveLook& dri
 
 // What a hint is about: the file field of the step, and the names it gave.
 struct Facts {
-  const RunRecord& run;
+  const Progress& run;
   const DriveLook& drive;
   const HostTexts& texts;
   bool output;         // the Output File field's name, else Source File's
@@ -318,7 +318,7 @@ bool is_output_step(Step step) { return step == Step::output_open || step == Ste
 
 }  // namespace
 
-std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive,
+std::string hint_for(const Ending& ending, const Progress& run, const DriveLook& drive,
                      const HostTexts& texts) {
   if (ending.reason == Ending::Reason::keys_ran_out && run.step == Step::path_field) {
     return line("keys come on standard input, each character a key and CR for Enter: " +
@@ -334,7 +334,7 @@ std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook
   return {};
 }
 
-std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
+std::string unread_keys_note(const UnreadKeys& unread, const Progress& run,
                              const DriveLook& drive) {
   if (unread.count == 0) return {};
   std::string said = line((unread.more ? "more than " : "") + std::to_string(unread.count) +

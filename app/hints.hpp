@@ -40,14 +40,13 @@ struct DriveLook {
 // The lines said after a report, or after keys that ran out before the first
 // field was done, each after "tavrel: "; empty where there is nothing a user
 // could mend. texts are the host's, for what holds there only.
-std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive,
+std::string hint_for(const Ending& ending, const Progress& run, const DriveLook& drive,
                      const HostTexts& texts);
 
 // How many piped keys were left unread, and the first few; and when the
 // output's field was filled to its end with more typing after it, which name
 // was written. Empty when every key was read.
-std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
-                             const DriveLook& drive);
+std::string unread_keys_note(const UnreadKeys& unread, const Progress& run, const DriveLook& drive);
 
 // One line for arguments that are no option: the program reads none.
 std::string arguments_note(std::span<const std::string_view> arguments);

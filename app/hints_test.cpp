@@ -9,7 +9,7 @@
 namespace tavrel {
 namespace {
 
-using Step = RunRecord::Step;
+using Step = Progress::Step;
 
 // The start folder holds a long name, a name with a refused byte, an 8.3 name
 // and a folder; C:\SAMPLES is there, C:\SAMPLES\OLD is not.
@@ -46,7 +46,7 @@ DriveLook drive_c() {
 struct HintCase {
   const char* name;
   ErrorNumber number;
-  RunRecord run;
+  Progress run;
   std::string said;
   std::string current_folder = {};  // drive C:'s, where a host keeps one
   bool windows = false;             // said with Windows' texts
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Hints, ::testing::ValuesIn(hint_cases), [](const
 });
 
 TEST(Hints, OnlyAFailureHasOne) {
-  const RunRecord run{Step::source_open, "C:\\", "", ""};
+  const Progress run{Step::source_open, "C:\\", "", ""};
   EXPECT_EQ(hint_for(Ending{Ending::Reason::normal_end, 0, {}, 0}, run, drive_c(), posix_texts()),
             "");
   EXPECT_EQ(hint_for(Ending{Ending::Reason::keys_ran_out, 0, {}, 0}, run, drive_c(), posix_texts()),
@@ -240,21 +240,21 @@ TEST(Hints, OnlyAFailureHasOne) {
 // all, most likely, so the line says how they are.
 TEST(Hints, KeysThatRanOutAtTheFirstFieldSayHowKeysAreGiven) {
   const Ending ran_out{Ending::Reason::keys_ran_out, 0, {}, 0};
-  const RunRecord at_path{Step::path_field, "C:\\", "", ""};
+  const Progress at_path{Step::path_field, "C:\\", "", ""};
   EXPECT_EQ(hint_for(ran_out, at_path, drive_c(), posix_texts()),
             "tavrel: keys come on standard input, each character a key and CR for Enter: printf "
             "'\\rdata.csv\\rout.txt\\r' | tavrel\n");
   EXPECT_EQ(hint_for(ran_out, at_path, drive_c(), windows_texts()),
             "tavrel: keys come on standard input, each character a key and CR for Enter: type "
             "keys.txt | tavrel.exe\n");
-  const RunRecord at_output{Step::output_field, "C:\\", "data.csv", ""};
+  const Progress at_output{Step::output_field, "C:\\", "data.csv", ""};
   EXPECT_EQ(hint_for(ran_out, at_output, drive_c(), posix_texts()), "");
 }
 
 TEST(UnreadKeysNote, CountsShowsTheFirstFewAndNamesACutOutput) {
   struct Case {
     UnreadKeys unread;
-    RunRecord run;
+    Progress run;
     std::string said;
   };
   const Case cases[] = {

@@ -1,5 +1,5 @@
-// Start-up: an option is answered instead of a run; otherwise the run's parts
-// are taken from the host (its console if there is one, piped keys otherwise,
+// Start-up: an option is answered instead of a run; otherwise the run's console,
+// keys and files are taken from the host (its console if there is one, piped keys otherwise,
 // the start folder as drive C:), the main flow runs, and every run ends in the
 // closing steps, which close the files, report and pick the exit code. No
 // exception gets past main.
@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
     return answer(option);
   prepare_process();
   take_memory_reserve();
-  RunState state;
+  Run state;
   hand_the_reserve_to_the_run();
-  const RunEnd end = run_to_end([&state] {
+  const Caught end = run_to_end([&state] {
     state.host->connect(state.console);
     Session session = state.session();
     main_program(session, state.record);

@@ -26,8 +26,8 @@ void ask(Session& s, const screen::PlacedText& prompt, const screen::FieldColumn
 
 }  // namespace
 
-void main_program(Session& s, RunRecord& record) {
-  using Step = RunRecord::Step;
+void main_program(Session& s, Progress& record) {
+  using Step = Progress::Step;
   Console& con = s.console;
   clear_screen(con);
   draw_frame(con, 1, window_bottom, 1, screen_columns, FrameStyle::double_line);

@@ -9,6 +9,6 @@ namespace tavrel {
 
 // Never returns: it ends through end_program, or through the first failure.
 // record follows the run: the fields as they are typed, and the step it is at.
-[[noreturn]] void main_program(Session& session, RunRecord& record);
+[[noreturn]] void main_program(Session& session, Progress& record);
 
 }  // namespace tavrel

@@ -55,7 +55,7 @@ struct FlowRun {
   ScriptedKeys keys;
   NoDisplay display;
   Session session{console, files, keys, display};
-  RunRecord record;
+  Progress record;
   Ending ending;
 
   // path_keys are pressed first, then each byte of typed is a key.

@@ -18,7 +18,7 @@ int list_names() {
   // Only the order of names, so that the listing reads as ls would show it.
   std::setlocale(LC_COLLATE, "");
   std::string listing;
-  const RunEnd end =
+  const Caught end =
       attempt([&listing] { listing = names_listing(short_names(HostFolder(".").entries())); });
   if (end.fault) {
     write_standard_error(error_line(*end.fault));

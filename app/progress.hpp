@@ -7,7 +7,7 @@
 
 namespace tavrel {
 
-struct RunRecord {
+struct Progress {
   enum class Step {
     path_field,
     source_field,

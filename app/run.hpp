@@ -13,11 +13,11 @@
 
 namespace tavrel {
 
-struct RunState {
+struct Run {
   Console console;
   FileTable files{HostFolder(".")};
-  std::unique_ptr<RunHost> host = make_run_host();
-  RunRecord record;
+  std::unique_ptr<Host> host = make_host();
+  Progress record;
 
   // What the flow and the closing steps work with: the keys are the ones the
   // host connected, or standard input's when it connected none.

@@ -24,8 +24,9 @@ void write_error_line(const ClosingOutlets& outlets, std::string_view text) {
 // that fails now is the run's failure unless an earlier one is already being
 // reported; each attempt closes at least the file that failed, so the loop ends.
 void close_files(FileTable& files, Ending& ending) {
-  const RunOutcome outcome =
-      ending.reason == Ending::Reason::normal_end ? RunOutcome::completed : RunOutcome::ended_early;
+  const ClosingAfter outcome = ending.reason == Ending::Reason::normal_end
+                                   ? ClosingAfter::completed
+                                   : ClosingAfter::ended_early;
   for (int attempt = 0; attempt < 256; ++attempt) {
     try {
       files.close_all_files(outcome);
@@ -91,7 +92,7 @@ void take_late_signal(Ending& ending) {
 
 }  // namespace
 
-int terminate_run(Session& s, const RunEnd& end, const ClosingOutlets& outlets) {
+int terminate_run(Session& s, const Caught& end, const ClosingOutlets& outlets) {
   Ending ending = end.ending;
   close_files(s.files, ending);
   if (end.fault) {

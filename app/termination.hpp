@@ -31,9 +31,9 @@ struct ClosingOutlets {
 
 // Returns the exit code. Keys that ran out, and a fault, end with 1 and one line
 // on standard error, said after the display is put back.
-int terminate_run(Session& session, const RunEnd& end, const ClosingOutlets& outlets);
+int terminate_run(Session& session, const Caught& end, const ClosingOutlets& outlets);
 inline int terminate_run(Session& session, const Ending& ending, const ClosingOutlets& outlets) {
-  return terminate_run(session, RunEnd{ending, std::nullopt}, outlets);
+  return terminate_run(session, Caught{ending, std::nullopt}, outlets);
 }
 
 }  // namespace tavrel

@@ -39,7 +39,7 @@ TEST(RunToEnd, EveryWayOutBecomesAnEndingOrAFault) {
       {"no ending at all", [] {}, Ending::Reason::normal_end, 0, "the run ended without an ending"},
   };
   for (const auto& c : cases) {
-    const RunEnd end = run_to_end(c.flow);
+    const Caught end = run_to_end(c.flow);
     EXPECT_EQ(end.ending.reason, c.reason) << c.name;
     EXPECT_EQ(end.ending.number, c.number) << c.name;
     EXPECT_EQ(end.fault, c.fault) << c.name;

@@ -64,7 +64,7 @@ Outcome run(const FaultySystemCalls& calls, BlockWriting writing, const std::str
     NoDisplay display;
     ScriptedKeys keys;
     Session session{con, files, keys, display};
-    const RunEnd end = run_to_end([&] {
+    const Caught end = run_to_end([&] {
       files.open_file("SRC.CSV", 1, FileMode::sequential_input);
       files.open_file("OUT.TXT", 2, FileMode::sequential_output);
       convert_stream(con, files, display);

@@ -18,7 +18,7 @@ constexpr RaisedAt out_of_memory_at{"termination.cpp", 117};
 
 }  // namespace
 
-RunEnd run_to_end(const std::function<void()>& flow) {
+Caught run_to_end(const std::function<void()>& flow) {
   try {
     flow();
   } catch (const Ending& how) {
@@ -34,7 +34,7 @@ RunEnd run_to_end(const std::function<void()>& flow) {
   return {{}, "the run ended without an ending"};
 }
 
-RunEnd attempt(const std::function<void()>& call) {
+Caught attempt(const std::function<void()>& call) {
   return run_to_end([&call] {
     call();
     end_program();

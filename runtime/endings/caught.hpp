@@ -12,7 +12,7 @@ namespace tavrel {
 
 // How a run came to its end: one of the program's own endings, or an exception
 // from below that is none of them (fault then holds its text).
-struct RunEnd {
+struct Caught {
   Ending ending;
   std::optional<std::string> fault;
 };
@@ -20,13 +20,13 @@ struct RunEnd {
 // Runs the flow to its end. An Ending is how it ended; running out of memory is
 // failure 7, "Out of memory", as anywhere in the program; any other exception
 // is a fault.
-RunEnd run_to_end(const std::function<void()>& flow);
+Caught run_to_end(const std::function<void()>& flow);
 
 // A call that may raise, tried: how it ended, where coming back is the normal end.
-RunEnd attempt(const std::function<void()>& call);
+Caught attempt(const std::function<void()>& call);
 
 // Whether a tried call came back, neither raising nor throwing.
-inline bool came_back(const RunEnd& end) {
+inline bool came_back(const Caught& end) {
   return !end.fault && end.ending.reason == Ending::Reason::normal_end;
 }
 

@@ -2,7 +2,7 @@
 // event on Windows. The host only notes its arrival; the key waits and the
 // conversion loop end the run from ordinary code, through the normal closing
 // steps. Each backend defines the first two; the core calls neither, and gets
-// the note through the parts a run is given (KeyPipe::pending_interruption).
+// the note through the services a run is given (KeyPipe::pending_interruption).
 #pragma once
 
 #include "runtime/endings/ending.hpp"

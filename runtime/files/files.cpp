@@ -392,11 +392,11 @@ std::int64_t FileTable::file_length(int number) {
   return length.bytes;
 }
 
-void FileTable::close_all_files(RunOutcome outcome) {
+void FileTable::close_all_files(ClosingAfter outcome) {
   for (int number = 1; number <= highest_number; ++number) {
     auto& slot = state_->files[number];
     if (!slot) continue;
-    const bool keep_old = outcome == RunOutcome::ended_early && slot->cut_pending;
+    const bool keep_old = outcome == ClosingAfter::ended_early && slot->cut_pending;
     if (slot->mode == FileMode::sequential_output && !keep_old) {
       state_->write_out(number, *slot);
       slot->writer.reset();

@@ -22,7 +22,7 @@ enum class BlockWriting {
 };
 
 // How the run whose files are closed ended.
-enum class RunOutcome { completed, ended_early };
+enum class ClosingAfter { completed, ended_early };
 
 // Drive C: as the backend gives it (host_files.hpp).
 class HostFolder;
@@ -48,7 +48,7 @@ class FileTable {
   std::int64_t file_length(int number);
   // After a run that failed or was ended by a signal, an output that has
   // not sent out its first block keeps its old contents: its cut never happens.
-  void close_all_files(RunOutcome outcome = RunOutcome::completed);
+  void close_all_files(ClosingAfter outcome = ClosingAfter::completed);
   bool is_open(int number) const;
 
   // Whole blocks for the conversion engine.

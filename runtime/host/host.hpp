@@ -12,9 +12,9 @@
 
 namespace tavrel {
 
-class RunHost {
+class Host {
  public:
-  virtual ~RunHost() = default;
+  virtual ~Host() = default;
 
   // Sets up the console when there is one to use; one that is there but cannot
   // be set up raises startup_initialization. Piped keys need no console.
@@ -44,7 +44,7 @@ class RunHost {
 // Readies the process before anything else runs: the standard streams, the
 // host's interruptions.
 void prepare_process();
-std::unique_ptr<RunHost> make_run_host();
+std::unique_ptr<Host> make_host();
 
 // Every byte or as many as the stream takes: a closed or broken stream loses
 // the text, and only the caller decides whether that changes the exit code.

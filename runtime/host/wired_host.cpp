@@ -1,4 +1,4 @@
-// The run wired over the backend's parts.
+// The host of a run, wired over the backend's services.
 #include "runtime/host/wired_host.hpp"
 
 #include <functional>
@@ -7,19 +7,19 @@
 namespace tavrel {
 namespace {
 
-class RunWiring final : public RunHost {
+class WiredHost final : public Host {
  public:
-  explicit RunWiring(std::unique_ptr<RunParts> parts) : parts_(std::move(parts)) {}
+  explicit WiredHost(std::unique_ptr<HostServices> services) : services_(std::move(services)) {}
 
   // Piped keys need no screen: a headless run reads them all the same.
   void connect(const Console& console) override {
-    screen_ = parts_->open_screen();
+    screen_ = services_->open_screen();
     if (screen_) display_ = screen_.get();
     if (screen_ && stdin_is_console_) {
       keys_ = screen_->keys(console);
     } else {
       keys_ = piped_keys([this, &console] { display_->show(console); },
-                         [this] { return parts_->piped_text(); });
+                         [this] { return services_->piped_text(); });
     }
   }
 
@@ -36,30 +36,30 @@ class RunWiring final : public RunHost {
   // sent it to a file still has to see what happened.
   bool key_prompt() const override { return screen_ && stdin_is_console_; }
   bool hold_at_end() const override {
-    return key_prompt() && stdout_is_console_ && parts_->console_closes_with_the_program();
+    return key_prompt() && stdout_is_console_ && services_->console_closes_with_the_program();
   }
 
   void restore(const Console& final_picture) override {
     if (screen_) {
       screen_->restore(final_picture);
     } else if (stdin_is_console_) {
-      parts_->discard_typed_ahead();
+      services_->discard_typed_ahead();
     }
     // Said once the console is back, so that nothing draws over it.
-    const std::string note = parts_->take_closing_note();
-    if (!note.empty()) parts_->write_standard_error(note);
+    const std::string note = services_->take_closing_note();
+    if (!note.empty()) services_->write_standard_error(note);
   }
 
  private:
   std::unique_ptr<KeySource> piped_keys(std::function<void()> before_wait,
                                         std::function<PipedText()> text) {
-    return std::make_unique<PipedKeys>(parts_->stdin_pipe(), std::move(before_wait),
+    return std::make_unique<PipedKeys>(services_->stdin_pipe(), std::move(before_wait),
                                        std::move(text));
   }
 
-  std::unique_ptr<RunParts> parts_;
-  bool stdin_is_console_ = parts_->stdin_is_console();
-  bool stdout_is_console_ = parts_->stdout_is_console();
+  std::unique_ptr<HostServices> services_;
+  bool stdin_is_console_ = services_->stdin_is_console();
+  bool stdout_is_console_ = services_->stdout_is_console();
   NoDisplay headless_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<KeySource> keys_;
@@ -68,8 +68,8 @@ class RunWiring final : public RunHost {
 
 }  // namespace
 
-std::unique_ptr<RunHost> wire_run(std::unique_ptr<RunParts> parts) {
-  return std::make_unique<RunWiring>(std::move(parts));
+std::unique_ptr<Host> wire_host(std::unique_ptr<HostServices> services) {
+  return std::make_unique<WiredHost>(std::move(services));
 }
 
 }  // namespace tavrel

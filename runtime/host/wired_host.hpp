@@ -1,6 +1,6 @@
 // One run's wiring, the same on every host: the screen if there is one, keys
 // from it or from standard input, what standard output is, and the console put
-// back at the end. The backend gives only the parts below.
+// back at the end. The backend gives only the services below.
 #pragma once
 
 #include <memory>
@@ -13,9 +13,9 @@
 
 namespace tavrel {
 
-class RunParts {
+class HostServices {
  public:
-  virtual ~RunParts() = default;
+  virtual ~HostServices() = default;
   // Whether standard input and standard output are the console a screen shows.
   virtual bool stdin_is_console() const = 0;
   virtual bool stdout_is_console() const = 0;
@@ -39,6 +39,6 @@ class RunParts {
   virtual void write_standard_error(std::string_view bytes) = 0;
 };
 
-std::unique_ptr<RunHost> wire_run(std::unique_ptr<RunParts> parts);
+std::unique_ptr<Host> wire_host(std::unique_ptr<HostServices> services);
 
 }  // namespace tavrel

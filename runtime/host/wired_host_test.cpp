@@ -1,4 +1,4 @@
-// The run wired over fake backend parts: which keys a run gets, what the screen
+// The run wired over fake backend services: which keys a run gets, what the screen
 // draws before a wait, whether standard output and the prompt are the console's,
 // and what restore puts back and says.
 #include "runtime/host/wired_host.hpp"
@@ -81,7 +81,7 @@ class FakePipe final : public KeyPipe {
   bool looked_ = false;
 };
 
-struct Host {
+struct FakeHost {
   bool has_screen;
   bool stdin_console;
   bool stdout_console;
@@ -91,9 +91,9 @@ struct Host {
   bool closes_with_the_program = false;
 };
 
-class FakeParts final : public RunParts {
+class FakeServices final : public HostServices {
  public:
-  FakeParts(const Host& host, Calls& calls, std::string piped)
+  FakeServices(const FakeHost& host, Calls& calls, std::string piped)
       : host_(host), calls_(calls), note_(host.note), piped_(std::move(piped)) {}
   bool stdin_is_console() const override { return host_.stdin_console; }
   bool stdout_is_console() const override { return host_.stdout_console; }
@@ -116,7 +116,7 @@ class FakeParts final : public RunParts {
   void write_standard_error(std::string_view bytes) override { standard_error_written += bytes; }
 
  private:
-  Host host_;
+  FakeHost host_;
   Calls& calls_;
   std::string note_;
   std::string piped_;
@@ -124,7 +124,7 @@ class FakeParts final : public RunParts {
 
 struct WiringCase {
   const char* name;
-  Host host;
+  FakeHost host;
   bool stdout_in_model;
   bool key_prompt;
   bool keys_from_screen;
@@ -202,7 +202,7 @@ TEST_P(Wiring, GivesTheRunWhatTheHostHas) {
   Calls calls;
   const Console con;
   // "é" in UTF-8: one key, 82h, when read as UTF-8; C3h first when read as bytes.
-  auto host = wire_run(std::make_unique<FakeParts>(c.host, calls, "\xc3\xa9"));
+  auto host = wire_host(std::make_unique<FakeServices>(c.host, calls, "\xc3\xa9"));
   host->connect(con);
   EXPECT_EQ(host->stdout_in_model(), c.stdout_in_model);
   EXPECT_EQ(host->key_prompt(), c.key_prompt);
@@ -229,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Wiring, ::testing::ValuesIn(wiring_cases),
 TEST(Wiring, AScreenThatCannotBeSetUpLeavesThePipedBytes) {
   Calls calls;
   const Console con;
-  const Host host{true, true, true, true, PipedText::utf8, ""};
-  auto run = wire_run(std::make_unique<FakeParts>(host, calls, "\xc3\xa9"));
+  const FakeHost host{true, true, true, true, PipedText::utf8, ""};
+  auto run = wire_host(std::make_unique<FakeServices>(host, calls, "\xc3\xa9"));
   EXPECT_THROW(run->connect(con), Ending);
   EXPECT_FALSE(run->stdout_in_model());
   EXPECT_FALSE(run->key_prompt());

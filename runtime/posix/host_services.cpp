@@ -1,4 +1,4 @@
-// The POSIX run's parts: the controlling terminal if there is one, standard
+// The POSIX run's services: the controlling terminal if there is one, standard
 // input as a pipe otherwise, and the standard streams kept taken so that no
 // file gets their numbers.
 #include "runtime/host/host.hpp"
@@ -39,7 +39,7 @@ void keep_standard_streams_taken() {
 
 // A terminal that cannot be drawn on, or that belongs to another job, leaves a
 // run with piped keys headless, as if there were none.
-class PosixParts final : public RunParts {
+class PosixServices final : public HostServices {
  public:
   bool stdin_is_console() const override { return stdin_is_terminal_; }
   bool stdout_is_console() const override { return stdout_is_terminal_; }
@@ -78,7 +78,7 @@ void prepare_process() {
   install_interruptions();
 }
 
-std::unique_ptr<RunHost> make_run_host() { return wire_run(std::make_unique<PosixParts>()); }
+std::unique_ptr<Host> make_host() { return wire_host(std::make_unique<PosixServices>()); }
 
 bool write_standard_output(std::string_view bytes) { return write_fully(STDOUT_FILENO, bytes); }
 bool write_standard_error(std::string_view bytes) { return write_fully(STDERR_FILENO, bytes); }

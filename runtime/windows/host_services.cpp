@@ -1,4 +1,4 @@
-// The Windows run's parts: the console if the process has one, standard input
+// The Windows run's services: the console if the process has one, standard input
 // as a pipe when it is not the console, and the standard streams as the
 // handles they are.
 #include "runtime/host/host.hpp"
@@ -66,7 +66,7 @@ bool console_of_its_own() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-class WindowsParts final : public RunParts {
+class WindowsServices final : public HostServices {
  public:
   bool stdin_is_console() const override { return stdin_is_console_; }
   bool stdout_is_console() const override { return stdout_is_console_; }
@@ -93,7 +93,7 @@ const HostTexts& host_texts() { return windows_texts(); }
 
 void prepare_process() { install_interruptions(); }
 
-std::unique_ptr<RunHost> make_run_host() { return wire_run(std::make_unique<WindowsParts>()); }
+std::unique_ptr<Host> make_host() { return wire_host(std::make_unique<WindowsServices>()); }
 
 bool write_standard_output(std::string_view bytes) { return write_all(STD_OUTPUT_HANDLE, bytes); }
 bool write_standard_error(std::string_view bytes) { return write_all(STD_ERROR_HANDLE, bytes); }
