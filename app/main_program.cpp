@@ -1,3 +1,4 @@
+// The program's one pass, field by field, and the conversion it ends in.
 #include "app/main_program.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The memory reserve: taken at start, given back to the run's first failed allocation.
 #include "app/memory_reserve.hpp"
 
 #include <cstdlib>

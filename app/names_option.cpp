@@ -1,3 +1,4 @@
+// --names: the start folder listed with the 8.3 name of each entry.
 #include "app/names_option.hpp"
 
 #include <clocale>

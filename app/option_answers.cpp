@@ -1,3 +1,4 @@
+// The answers to the options, written to standard output.
 #include "app/option_answers.hpp"
 
 #include "app/names_option.hpp"

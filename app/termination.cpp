@@ -1,3 +1,4 @@
+// The closing steps over their outlets: files, report, key prompt, display.
 #include "app/termination.hpp"
 
 #include <string>

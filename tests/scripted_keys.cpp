@@ -1,3 +1,4 @@
+// Keys handed over in advance, ending the run when they run out.
 #include "tests/scripted_keys.hpp"
 
 #include "runtime/endings/ending.hpp"

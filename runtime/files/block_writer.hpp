@@ -42,11 +42,11 @@ class BlockWriter {
   // Waits until fewer than in_flight blocks handed over before are still to be
   // written, then takes this one: in line it is written before this returns,
   // overlapped its bytes must stay put until in_flight more hand-offs or a
-  // wait. The first block, even an empty one, makes the cut. Gives the errno of
+  // wait. The first block, even an empty one, makes the cut. Gives the host error of
   // an earlier failed write instead (in line: of this one), and then takes
   // nothing.
   HostError hand_over(std::span<const std::uint8_t> block);
-  // Waits until every block handed over is on disk; the errno of a failed
+  // Waits until every block handed over is on disk; the host error of a failed
   // write, or 0.
   HostError wait_idle();
 

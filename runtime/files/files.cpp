@@ -257,9 +257,9 @@ struct FileTable::State {
 FileTable::FileTable(HostFolder drive_c, BlockWriting writing)
     : state_(std::make_unique<State>(std::move(drive_c), writing)) {}
 
-// Without close_all_files the partly filled buffers are dropped, as they always
-// were. A block already handed to a writer is finished first: the program went
-// on as if it were on disk, and a write under way cannot be taken back anyway,
+// Without close_all_files the partly filled buffers are dropped: only a close
+// sends them out. A block already handed to a writer is finished first: the program
+// went on as if it were on disk, and a write under way cannot be taken back anyway,
 // so the file keeps a true prefix of what was written. That wait is two blocks at most.
 FileTable::~FileTable() = default;
 

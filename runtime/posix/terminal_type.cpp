@@ -1,3 +1,4 @@
+// The terminal type chosen from TERM, and what is said when none will draw.
 #include "runtime/posix/terminal_type.hpp"
 
 #include <algorithm>
