@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/closing_steps.hpp"
-#include "app/command_line.hpp"
 #include "app/main_program.hpp"
 #include "app/memory_reserve.hpp"
 #include "app/option_answers.hpp"
+#include "app/options.hpp"
 #include "app/run.hpp"
 #include "app/session.hpp"
 #include "app/termination.hpp"

@@ -4,8 +4,8 @@
 #include <clocale>
 #include <string>
 
-#include "app/command_line.hpp"
 #include "app/option_answers.hpp"
+#include "app/options.hpp"
 #include "runtime/endings/caught.hpp"
 #include "runtime/endings/error_line.hpp"
 #include "runtime/endings/messages.hpp"

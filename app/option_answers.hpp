@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/command_line.hpp"
+#include "app/options.hpp"
 
 namespace tavrel {
 

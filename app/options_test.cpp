@@ -1,5 +1,5 @@
 // The options and the listing of 8.3 names, as texts.
-#include "app/command_line.hpp"
+#include "app/options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The options' texts and the listing of 8.3 names.
-#include "app/command_line.hpp"
+#include "app/options.hpp"
 
 #include <algorithm>
 #include <array>
