@@ -1,7 +1,7 @@
 // How a run's end is found and closed: every exception becomes one of the
 // program's endings or a fault, and what is said on standard error comes after
 // the display is put back, with the exit code to match.
-#include "app/termination.hpp"
+#include "app/closing_steps.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,9 @@
 #include "app/closing_steps.hpp"
 #include "app/main_program.hpp"
 #include "app/memory_reserve.hpp"
-#include "app/option_answers.hpp"
 #include "app/options.hpp"
 #include "app/run.hpp"
 #include "app/session.hpp"
-#include "app/termination.hpp"
 #include "runtime/host/host.hpp"
 #include "runtime/host/host_texts.hpp"
 
@@ -27,12 +25,12 @@ int main(int argc, char** argv) {
     return answer(option);
   prepare_process();
   take_memory_reserve();
-  Run state;
+  Run run;
   hand_the_reserve_to_the_run();
-  const Caught end = run_to_end([&state] {
-    state.host->connect(state.console);
-    Session session = state.session();
-    main_program(session, state.record);
+  const Caught end = run_to_end([&run] {
+    run.host->connect(run.console);
+    Session session = run.session();
+    main_program(session, run.record);
   });
-  return close_run(state, end, arguments);
+  return close_run(run, end, arguments);
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/termination.hpp"
+#include "app/closing_steps.hpp"
 #include "runtime/host/host_files.hpp"
 #include "tests/report_pattern.hpp"
 #include "tests/scripted_keys.hpp"

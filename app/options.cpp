@@ -1,11 +1,18 @@
-// The options' texts and the listing of 8.3 names.
+// The options: their texts, the listing of 8.3 names, and the answers written out.
 #include "app/options.hpp"
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "runtime/endings/caught.hpp"
+#include "runtime/endings/error_line.hpp"
+#include "runtime/endings/messages.hpp"
+#include "runtime/host/host.hpp"
+#include "runtime/host/host_files.hpp"
 #include "runtime/host/host_texts.hpp"
 #include "runtime/names/host_name.hpp"
 #include "runtime/text/cp437.hpp"
@@ -96,6 +103,38 @@ std::string names_listing(std::span<const ShortEntry> entries) {
     listing += '\n';
   }
   return listing + std::string(twelve_character_rule);
+}
+
+int list_names() {
+  // Only the order of names, so that the listing reads as ls would show it.
+  std::setlocale(LC_COLLATE, "");
+  std::string listing;
+  const Caught end =
+      attempt([&listing] { listing = names_listing(short_names(HostFolder(".").entries())); });
+  if (end.fault) {
+    write_standard_error(error_line(*end.fault));
+    return 1;
+  }
+  if (end.ending.reason == Ending::Reason::normal_end) return print_option_text(listing);
+  write_standard_error(said_line("the start folder cannot be listed: " +
+                                 std::string(error_message(end.ending.number))));
+  return exit_code_for(end.ending);
+}
+
+int print_option_text(std::string_view text) {
+  if (write_standard_output(text)) return 0;
+  write_standard_error(said_line("standard output could not be written"));
+  return 1;
+}
+
+int answer(Option option) {
+  switch (option) {
+    case Option::help: return print_option_text(help_text());
+    case Option::version: return print_option_text(version_line());
+    case Option::names: return list_names();
+    case Option::none: break;
+  }
+  return 0;
 }
 
 }  // namespace tavrel

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "app/termination.hpp"
+#include "app/closing_steps.hpp"
 #include "convert/convert_stream.hpp"
 #include "runtime/endings/ending.hpp"
 #include "runtime/endings/error_numbers.hpp"
