@@ -55,7 +55,7 @@ void draw_cell(const State& s, int y, int x, std::uint8_t byte) {
       mvwadd_wch(stdscr, y, x, &cell);
       break;
     }
-    case Glyph::Kind::alternate: mvwadd_wch(stdscr, y, x, NCURSES_WACS(g.acs)); break;
+    case Glyph::Kind::alternate: mvwadd_wch(stdscr, y, x, alternate_glyph(g.acs)); break;
     case Glyph::Kind::ascii: mvwaddch(stdscr, y, x, static_cast<chtype>(g.ascii)); break;
   }
 }
