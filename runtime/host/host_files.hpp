@@ -1,30 +1,26 @@
 // What the file table asks of the host: a folder to open full names in, an owned
 // handle per open file, and the calls made on it. Each backend defines the types
 // in its own host_file_types.hpp, which the build picks in backend_file_types.hpp
-// (configured from backend_file_types.hpp.in):
-//   HostError     the host's failure code, 0 for none
-//   HostHandle    owns one open file: moves, never copies, closes quietly when dropped
-//   FileIdentity  which host file a handle reaches, whatever names led there
-//   HostFile      a file just opened: {HostHandle fd; FileIdentity identity;
-//                 bool read_only; bool created}
-//   HostFolder    drive C:, built by the backend (HostFolder(path) for the start
-//                 folder); moves; HostFile open(full_name, mode) const and
-//                 entries() const, every failure raised; CurrentFolders
-//                 current_folders() const, where names without a drive or a
-//                 folder from the root start
-// and implements the functions declared here.
+// (configured from backend_file_types.hpp.in); the concept below says what they
+// must be, and the backend implements the functions declared here.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "runtime/endings/ending.hpp"
 #include "runtime/endings/error_numbers.hpp"
 #include "runtime/host/backend_file_types.hpp"
 #include "runtime/host/file_mode.hpp"
 #include "runtime/host/file_step.hpp"
+#include "runtime/names/full_name.hpp"
+#include "runtime/names/short_names.hpp"
 
 namespace tavrel {
 
@@ -65,5 +61,45 @@ void advise_sequential(const HostFolder& drive, const HostHandle& fd);
 // Starts an output's writer thread so that the program's own interruptions
 // keep reaching the main thread; throws std::system_error when none can be had.
 std::thread start_writer_thread(std::function<void()> body);
+
+// The host's failure code, 0 for none.
+template <typename Error>
+concept HostErrorCode = std::integral<Error>;
+
+// Owns one open file: moves, never copies, closes quietly when dropped, and
+// says whether it holds one.
+template <typename Handle>
+concept OwningHandle =
+    std::default_initializable<Handle> && std::movable<Handle> && !std::copyable<Handle> &&
+    std::constructible_from<bool, const Handle&>;
+
+// A file just opened: its handle, which host file it reaches whatever names led
+// there, whether it may only be read, and whether this open made it.
+template <typename File>
+concept OpenedHostFile = std::movable<File> && requires(File file) {
+  requires OwningHandle<decltype(file.fd)>;
+  requires std::equality_comparable<decltype(file.identity)>;
+  { file.read_only } -> std::convertible_to<bool>;
+  { file.created } -> std::convertible_to<bool>;
+};
+
+// Drive C:, built by the backend (Folder(path) for the start folder): it opens
+// full names, every failure raised; it lists its entries and finds the host
+// path of a folder; and it says where names without a drive or a folder from
+// the root start.
+template <typename Folder>
+concept DriveFolder = std::move_constructible<Folder> &&
+    std::constructible_from<Folder, std::string> &&
+    requires(const Folder& folder, std::string_view full_name, FileMode mode) {
+  requires OpenedHostFile<decltype(folder.open(full_name, mode))>;
+  { folder.entries() } -> std::same_as<std::vector<FolderEntry>>;
+  { folder.host_path(full_name) } -> std::same_as<std::string>;
+  { folder.current_folders() } -> std::same_as<CurrentFolders>;
+};
+
+static_assert(HostErrorCode<HostError>);
+static_assert(OwningHandle<HostHandle>);
+static_assert(OpenedHostFile<HostFile>);
+static_assert(DriveFolder<HostFolder>);
 
 }  // namespace tavrel
