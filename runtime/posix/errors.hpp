@@ -2,12 +2,11 @@
 #pragma once
 
 #include "runtime/endings/error_numbers.hpp"
-// The raise over this table is the seam's, the same on every host.
+// error_for(errno, step), this table, is declared by the seam, with the raise
+// over it that is the same on every host.
 #include "runtime/host/host_files.hpp"
 
 namespace tavrel {
-
-ErrorNumber error_for(int error, FileStep s);
 
 // A start folder that could not be opened is a drive whose current folder
 // cannot be read, unless the table says the machine itself failed (memory, the
