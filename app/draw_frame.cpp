@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
 
 namespace tavrel {
 namespace {

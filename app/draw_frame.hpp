@@ -2,7 +2,7 @@
 // around the start screen, or two separator rules across a rectangle.
 #pragma once
 
-#include "runtime/console.hpp"
+#include "runtime/screen/console.hpp"
 
 namespace tavrel {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
 
 namespace tavrel {
 namespace {

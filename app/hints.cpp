@@ -5,14 +5,16 @@
 #include <array>
 
 #include "app/screen_texts.hpp"
-#include "app/termination.hpp"
-#include "runtime/host_name.hpp"
-#include "runtime/inert_text.hpp"
+#include "runtime/endings/caught.hpp"
+#include "runtime/endings/error_line.hpp"
+#include "runtime/keys/key_codes.hpp"
+#include "runtime/names/host_name.hpp"
+#include "runtime/text/inert_text.hpp"
 
 namespace tavrel {
 namespace {
 
-using Step = RunRecord::Step;
+using Step = Progress::Step;
 
 constexpr std::size_t name_width = screen::name_field.last - screen::name_field.first + 1;
 constexpr std::size_t path_width = screen::path_field.last - screen::path_field.first + 1;
@@ -22,31 +24,35 @@ constexpr std::size_t most_names_offered = 3;
 // one: escaped are the pieces between them.
 std::string typed(std::string_view cp437) {
   std::string said;
-  for (std::size_t at = 0; at <= cp437.size();) {
-    const std::size_t end = std::min(cp437.find_first_of("\\/", at), cp437.size());
-    said += inert_text(host_spelling(cp437.substr(at, end - at)));
-    if (end < cp437.size()) said += cp437[end];
-    at = end + 1;
+  std::string piece;
+  for (const char c : cp437) {
+    if (!is_separator(c)) {
+      piece += c;
+      continue;
+    }
+    said += inert_text(host_spelling(piece)) + c;
+    piece.clear();
   }
-  return said;
+  return said + inert_text(host_spelling(piece));
 }
 
-std::string line(std::string_view text) {
-  return std::string(program_name) + std::string(text) + "\n";
+std::string line(std::string_view text) { return said_line(text); }
+
+// The verdict of the name rules on a text, as the open gave it.
+NameVerdict verdict_of(const std::string& text, const DriveLook& drive) {
+  NameVerdict verdict;
+  if (!came_back(attempt([&] { verdict = name_verdict(text, drive.current()); }))) return {};
+  return verdict;
 }
 
 // The full name of a text, or nothing where the name rules refuse it. An
 // empty component names nothing on a host, so a doubled separator is shown as
 // one, and a folder without the separator after it.
 std::optional<std::string> full_of(const std::string& text, const DriveLook& drive) {
-  std::string full;
-  const RunEnd end = run_to_end([&] {
-    full = full_name(text, drive.current());
-    end_program();
-  });
-  if (end.fault || end.ending.reason != Ending::Reason::normal_end) return std::nullopt;
+  const NameVerdict verdict = verdict_of(text, drive);
+  if (verdict.refused || verdict.full.empty()) return std::nullopt;
   std::string tidy;
-  for (const char c : full) {
+  for (const char c : verdict.full) {
     if (c == '\\' && !tidy.empty() && tidy.back() == '\\') continue;
     tidy += c;
   }
@@ -56,7 +62,7 @@ std::optional<std::string> full_of(const std::string& text, const DriveLook& dri
 
 // What a hint is about: the file field of the step, and the names it gave.
 struct Facts {
-  const RunRecord& run;
+  const Progress& run;
   const DriveLook& drive;
   const HostTexts& texts;
   bool output;         // the Output File field's name, else Source File's
@@ -78,7 +84,7 @@ struct Offered {
 };
 
 Offered names_offered(const Facts& f) {
-  if (f.name.empty() || f.name.find_first_of("\\/") != std::string::npos) return {};
+  if (f.name.empty() || std::any_of(f.name.begin(), f.name.end(), is_separator)) return {};
   // Only the start folder is listed: it is the one --names shows.
   if (!f.drive.start_entries || folder_of(f) != full_of(".", f.drive)) return {};
   const auto entries = f.drive.start_entries();
@@ -130,17 +136,6 @@ std::string not_found(const Facts& f) {
   const std::string listing = std::string(f.texts.command) + " --names lists the names to type";
   if (offered.names.empty()) return line(looked + "; " + std::string(listing));
   return line(looked) + line(type_that(f, offered) + " (" + std::string(listing) + ")");
-}
-
-// The verdict of the name rules on a text, as the open gave it.
-NameVerdict verdict_of(const std::string& text, const DriveLook& drive) {
-  NameVerdict verdict;
-  const RunEnd end = run_to_end([&] {
-    verdict = name_verdict(text, drive.current());
-    end_program();
-  });
-  if (end.fault || end.ending.reason != Ending::Reason::normal_end) return {};
-  return verdict;
 }
 
 // The rule a field's text broke, in words, with the piece of it at fault.
@@ -321,7 +316,7 @@ bool is_output_step(Step step) { return step == Step::output_open || step == Ste
 
 }  // namespace
 
-std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive,
+std::string hint_for(const Ending& ending, const Progress& run, const DriveLook& drive,
                      const HostTexts& texts) {
   if (ending.reason == Ending::Reason::keys_ran_out && run.step == Step::path_field) {
     return line("keys come on standard input, each character a key and CR for Enter: " +
@@ -337,15 +332,14 @@ std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook
   return {};
 }
 
-std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
+std::string unread_keys_note(const UnreadKeys& unread, const Progress& run,
                              const DriveLook& drive) {
   if (unread.count == 0) return {};
   std::string said = line((unread.more ? "more than " : "") + std::to_string(unread.count) +
                           (unread.count == 1 && !unread.more ? " key" : " keys") +
                           " left unread: " + typed(unread.first) +
                           (unread.count > unread.first.size() || unread.more ? "..." : ""));
-  const auto first = static_cast<unsigned char>(unread.first.front());
-  const bool typing_followed = first >= 0x20 && first != 0x7F;
+  const bool typing_followed = typable_in_name(unread.first.front());
   if (run.step == Step::conversion && run.output_name.size() >= name_width && typing_followed) {
     const std::string opened = composed(run.path_text, run.output_name);
     said += line("the Output File field holds " + std::to_string(name_width) +

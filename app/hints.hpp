@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run_record.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/full_name.hpp"
-#include "runtime/host_texts.hpp"
-#include "runtime/keyboard.hpp"
-#include "runtime/short_names.hpp"
+#include "app/progress.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/host/host_texts.hpp"
+#include "runtime/keys/keyboard.hpp"
+#include "runtime/names/full_name.hpp"
+#include "runtime/names/short_names.hpp"
 
 namespace tavrel {
 
@@ -40,14 +40,13 @@ struct DriveLook {
 // The lines said after a report, or after keys that ran out before the first
 // field was done, each after "tavrel: "; empty where there is nothing a user
 // could mend. texts are the host's, for what holds there only.
-std::string hint_for(const Ending& ending, const RunRecord& run, const DriveLook& drive,
+std::string hint_for(const Ending& ending, const Progress& run, const DriveLook& drive,
                      const HostTexts& texts);
 
 // How many piped keys were left unread, and the first few; and when the
 // output's field was filled to its end with more typing after it, which name
 // was written. Empty when every key was read.
-std::string unread_keys_note(const UnreadKeys& unread, const RunRecord& run,
-                             const DriveLook& drive);
+std::string unread_keys_note(const UnreadKeys& unread, const Progress& run, const DriveLook& drive);
 
 // One line for arguments that are no option: the program reads none.
 std::string arguments_note(std::span<const std::string_view> arguments, const HostTexts& host);

@@ -10,7 +10,7 @@
 namespace tavrel {
 namespace {
 
-using Step = RunRecord::Step;
+using Step = Progress::Step;
 
 // The start folder holds a long name, a name with a refused byte, an 8.3 name
 // and a folder, four names that begin alike, and a name whose alias the
@@ -54,7 +54,7 @@ DriveLook drive_c() {
 struct HintCase {
   const char* name;
   ErrorNumber number;
-  RunRecord run;
+  Progress run;
   std::string said;
   std::string current_folder = {};  // drive C:'s, where a host keeps one
   bool windows = false;             // said with Windows' texts
@@ -309,7 +309,7 @@ TEST(Hints, NoWindowsHintSaysWhatHoldsOnLinuxOnly) {
 }
 
 TEST(Hints, OnlyAFailureHasOne) {
-  const RunRecord run{Step::source_open, "C:\\", "", ""};
+  const Progress run{Step::source_open, "C:\\", "", ""};
   EXPECT_EQ(hint_for(Ending{Ending::Reason::normal_end, 0, {}, 0}, run, drive_c(), posix_texts()),
             "");
   EXPECT_EQ(hint_for(Ending{Ending::Reason::keys_ran_out, 0, {}, 0}, run, drive_c(), posix_texts()),
@@ -320,21 +320,21 @@ TEST(Hints, OnlyAFailureHasOne) {
 // all, most likely, so the line says how they are.
 TEST(Hints, KeysThatRanOutAtTheFirstFieldSayHowKeysAreGiven) {
   const Ending ran_out{Ending::Reason::keys_ran_out, 0, {}, 0};
-  const RunRecord at_path{Step::path_field, "C:\\", "", ""};
+  const Progress at_path{Step::path_field, "C:\\", "", ""};
   EXPECT_EQ(hint_for(ran_out, at_path, drive_c(), posix_texts()),
             "tavrel: keys come on standard input, each character a key and CR for Enter: printf "
             "'\\rdata.csv\\rout.txt\\r' | tavrel\n");
   EXPECT_EQ(hint_for(ran_out, at_path, drive_c(), windows_texts()),
             "tavrel: keys come on standard input, each character a key and CR for Enter: type "
             "keys.txt | tavrel.exe\n");
-  const RunRecord at_output{Step::output_field, "C:\\", "data.csv", ""};
+  const Progress at_output{Step::output_field, "C:\\", "data.csv", ""};
   EXPECT_EQ(hint_for(ran_out, at_output, drive_c(), posix_texts()), "");
 }
 
 TEST(UnreadKeysNote, CountsShowsTheFirstFewAndNamesACutOutput) {
   struct Case {
     UnreadKeys unread;
-    RunRecord run;
+    Progress run;
     std::string said;
   };
   const Case cases[] = {
@@ -357,6 +357,10 @@ TEST(UnreadKeysNote, CountsShowsTheFirstFewAndNamesACutOutput) {
       {{1, "y", true},
        {Step::conversion, "C:\\", "a.csv", "b.txt"},
        "tavrel: more than 1 keys left unread: y...\n"},
+      // FFh leaves a field as a key no field types: nothing was cut by it.
+      {{1, "\xFF"},
+       {Step::conversion, "C:\\", "a.csv", "final-tabbed"},
+       "tavrel: 1 key left unread: \u00a0\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(unread_keys_note(c.unread, c.run, drive_c()), c.said) << c.unread.first;

@@ -1,5 +1,5 @@
-// Start-up: an option is answered instead of a run; otherwise the run's parts
-// are taken from the host (its console if there is one, piped keys otherwise,
+// Start-up: an option is answered instead of a run; otherwise the run's console,
+// keys and files are taken from the host (its console if there is one, piped keys otherwise,
 // the start folder as drive C:), the main flow runs, and every run ends in the
 // closing steps, which close the files, report and pick the exit code. No
 // exception gets past main.
@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "app/closing_steps.hpp"
-#include "app/command_line.hpp"
 #include "app/main_program.hpp"
 #include "app/memory_reserve.hpp"
-#include "app/option_answers.hpp"
-#include "app/run_state.hpp"
+#include "app/options.hpp"
+#include "app/run.hpp"
 #include "app/session.hpp"
-#include "app/termination.hpp"
-#include "runtime/host_texts.hpp"
-#include "runtime/run_host.hpp"
+#include "runtime/host/host.hpp"
+#include "runtime/host/host_texts.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrel;
@@ -27,12 +25,12 @@ int main(int argc, char** argv) {
     return answer(option);
   prepare_process();
   take_memory_reserve();
-  RunState state;
+  Run run;
   hand_the_reserve_to_the_run();
-  const RunEnd end = run_to_end([&state] {
-    state.host->connect(state.console);
-    Session session = state.session();
-    main_program(session, state.record);
+  const Caught end = run_to_end([&run] {
+    run.host->connect(run.console);
+    Session session = run.session();
+    main_program(session, run.record);
   });
-  return close_run(state, end, arguments);
+  return close_run(run, end, arguments);
 }

@@ -1,3 +1,4 @@
+// The program's one pass, field by field, and the conversion it ends in.
 #include "app/main_program.hpp"
 
 #include <string>
@@ -6,7 +7,7 @@
 #include "app/screen_texts.hpp"
 #include "convert/convert_stream.hpp"
 #include "field/edit_field.hpp"
-#include "runtime/ending.hpp"
+#include "runtime/endings/ending.hpp"
 
 namespace tavrel {
 namespace {
@@ -26,8 +27,8 @@ void ask(Session& s, const screen::PlacedText& prompt, const screen::FieldColumn
 
 }  // namespace
 
-void main_program(Session& s, RunRecord& record) {
-  using Step = RunRecord::Step;
+void main_program(Session& s, Progress& record) {
+  using Step = Progress::Step;
   Console& con = s.console;
   clear_screen(con);
   draw_frame(con, 1, window_bottom, 1, screen_columns, FrameStyle::double_line);

@@ -2,13 +2,13 @@
 // conversion and the closing line.
 #pragma once
 
-#include "app/run_record.hpp"
+#include "app/progress.hpp"
 #include "app/session.hpp"
 
 namespace tavrel {
 
 // Never returns: it ends through end_program, or through the first failure.
 // record follows the run: the fields as they are typed, and the step it is at.
-[[noreturn]] void main_program(Session& session, RunRecord& record);
+[[noreturn]] void main_program(Session& session, Progress& record);
 
 }  // namespace tavrel

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/termination.hpp"
-#include "runtime/host_files.hpp"
+#include "app/closing_steps.hpp"
+#include "runtime/host/host_files.hpp"
 #include "tests/report_pattern.hpp"
 #include "tests/scripted_keys.hpp"
 #include "tests/start_folder.hpp"
@@ -55,7 +55,7 @@ struct FlowRun {
   ScriptedKeys keys;
   NoDisplay display;
   Session session{console, files, keys, display};
-  RunRecord record;
+  Progress record;
   Ending ending;
 
   // path_keys are pressed first, then each byte of typed is a key.

@@ -1,12 +1,13 @@
+// The memory reserve: taken at start, given back to the run's first failed allocation.
 #include "app/memory_reserve.hpp"
 
 #include <cstdlib>
 #include <new>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/report.hpp"
-#include "runtime/run_host.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/endings/report.hpp"
+#include "runtime/host/host.hpp"
 
 namespace tavrel {
 namespace {

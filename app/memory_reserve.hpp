@@ -1,7 +1,7 @@
-// Memory that runs out: before the run's state is made, the start-up failure of
+// Memory that runs out: before the run is made, the start-up failure of
 // that name; once it is made, a reserve given back so that the run's failure
-// can be raised and reported. main takes the reserve, makes the run's state,
-// then hands the reserve to the run, in that order: an allocation of the state
+// can be raised and reported. main takes the reserve, makes the run,
+// then hands the reserve to the run, in that order: an allocation of the run
 // that fails is a run that could not start, one after it is the run's own.
 #pragma once
 

@@ -2,10 +2,10 @@
 // from and where the model is shown. main wires it to the host; tests to fakes.
 #pragma once
 
-#include "runtime/console.hpp"
-#include "runtime/display.hpp"
-#include "runtime/files.hpp"
-#include "runtime/keyboard.hpp"
+#include "runtime/files/files.hpp"
+#include "runtime/keys/keyboard.hpp"
+#include "runtime/screen/console.hpp"
+#include "runtime/screen/display.hpp"
 
 namespace tavrel {
 

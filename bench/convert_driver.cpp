@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "convert/convert_stream.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/host_files.hpp"
-#include "runtime/messages.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/messages.hpp"
+#include "runtime/host/host_files.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "convert/kernel.hpp"
 #include "convert/percentage.hpp"
-#include "runtime/interruptions.hpp"
+#include "runtime/endings/interruptions.hpp"
 
 namespace tavrel {
 namespace {

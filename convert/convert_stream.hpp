@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "runtime/console.hpp"
-#include "runtime/display.hpp"
-#include "runtime/files.hpp"
+#include "runtime/files/files.hpp"
+#include "runtime/screen/console.hpp"
+#include "runtime/screen/display.hpp"
 
 namespace tavrel {
 

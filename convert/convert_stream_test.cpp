@@ -18,9 +18,9 @@
 #include <sstream>
 
 #include "convert/percentage.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/host_files.hpp"
-#include "runtime/interruptions.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/interruptions.hpp"
+#include "runtime/host/host_files.hpp"
 #include "tests/reference_conversion.hpp"
 
 namespace tavrel {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert/cpu_support.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 namespace tavrel {
 namespace {
@@ -24,7 +24,7 @@ KernelResult up_to_end_mark(std::span<const std::uint8_t> in, std::span<std::uin
 }
 
 KernelResult convert_block_portable(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-  return up_to_end_mark(in, out, kernel_parts::translate_portable);
+  return up_to_end_mark(in, out, kernel_shared::translate_portable);
 }
 
 // These two are only ever reached through the list, which holds each only where
@@ -32,15 +32,15 @@ KernelResult convert_block_portable(std::span<const std::uint8_t> in, std::span<
 // bytes, or the few around it, and the frame finishes those with the reference.
 KernelResult convert_block_avx2(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   const std::size_t room = std::min(in.size(), out.size());
-  const auto bulk = kernel_parts::translate_avx2(in.data(), room, out.data());
+  const auto bulk = kernel_shared::translate_avx2(in.data(), room, out.data());
   const KernelResult rest =
       up_to_end_mark(in.first(room).subspan(bulk.taken), out.subspan(bulk.written),
-                     kernel_parts::translate_scalar);
+                     kernel_shared::translate_scalar);
   return {bulk.taken + rest.taken, bulk.written + rest.written, rest.stopped_at_1Ah};
 }
 
 KernelResult convert_block_avx512(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-  return kernel_parts::translate_avx512(in.data(), std::min(in.size(), out.size()), out.data());
+  return kernel_shared::translate_avx512(in.data(), std::min(in.size(), out.size()), out.data());
 }
 
 // Each version converts bytes and UTF-16 units alike, so that one choice of
@@ -48,13 +48,13 @@ KernelResult convert_block_avx512(std::span<const std::uint8_t> in, std::span<st
 std::vector<KernelChoice> find_usable_kernels() {
   std::vector<KernelChoice> kernels{
       {"scalar", convert_block_scalar, convert_units_scalar},
-      {"portable", convert_block_portable, kernel_parts::convert_units_portable}};
+      {"portable", convert_block_portable, kernel_shared::convert_units_portable}};
   const CpuSupport& cpu = cpu_support();
-  if (kernel_parts::avx2_built() && cpu.avx2) {
-    kernels.push_back({"avx2", convert_block_avx2, kernel_parts::convert_units_avx2});
+  if (kernel_shared::avx2_built() && cpu.avx2) {
+    kernels.push_back({"avx2", convert_block_avx2, kernel_shared::convert_units_avx2});
   }
-  if (kernel_parts::avx512_built() && cpu.avx512_vbmi2) {
-    kernels.push_back({"avx512", convert_block_avx512, kernel_parts::convert_units_avx512});
+  if (kernel_shared::avx512_built() && cpu.avx512_vbmi2) {
+    kernels.push_back({"avx512", convert_block_avx512, kernel_shared::convert_units_avx512});
   }
   return kernels;
 }
@@ -62,7 +62,7 @@ std::vector<KernelChoice> find_usable_kernels() {
 }  // namespace
 
 KernelResult convert_block_scalar(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-  return up_to_end_mark(in, out, kernel_parts::translate_scalar);
+  return up_to_end_mark(in, out, kernel_shared::translate_scalar);
 }
 
 std::span<const KernelChoice> usable_kernels() {

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/end_mark.hpp"
+#include "runtime/files/end_mark.hpp"
 
 namespace tavrel {
 

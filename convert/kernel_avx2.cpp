@@ -10,7 +10,7 @@
 // -mavx2, so that no AVX2 code can leak into inline functions that callers on
 // older CPUs would share.
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -18,7 +18,7 @@
 
 #include <array>
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 namespace {
 
 constexpr std::size_t step = 32;
@@ -131,16 +131,16 @@ __attribute__((target("avx2,popcnt"))) Stretch translate_avx2(const std::uint8_t
 
 bool avx2_built() { return true; }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared
 
 #else
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 
 Stretch translate_avx2(const std::uint8_t*, std::size_t, std::uint8_t*) { return {}; }
 
 bool avx2_built() { return false; }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared
 
 #endif

@@ -6,7 +6,7 @@
 // frame has nothing left to finish.
 // As in the AVX2 file, the functions carry their target themselves.
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 #if defined(__x86_64__)
 
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 namespace {
 
 constexpr std::size_t step = 64;
@@ -89,16 +89,16 @@ TAVREL_AVX512 KernelResult translate_avx512(const std::uint8_t* in, std::size_t 
 
 bool avx512_built() { return true; }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared
 
 #else
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 
 KernelResult translate_avx512(const std::uint8_t*, std::size_t, std::uint8_t*) { return {}; }
 
 bool avx512_built() { return false; }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared
 
 #endif

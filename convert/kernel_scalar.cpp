@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 namespace {
 
 // Long enough to pay for the quote scan, short enough that one quote does not
@@ -104,4 +104,4 @@ std::size_t translate_portable(const std::uint8_t* in, std::size_t n, std::uint8
   return w + translate_branchless(in + i, n - i, out + w);
 }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared

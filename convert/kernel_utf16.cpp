@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 namespace tavrel {
 namespace {
@@ -44,10 +44,10 @@ KernelResult units_up_to_end_mark(std::span<const std::uint8_t> in, std::span<st
 
 KernelResult convert_units_scalar(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                   UnitOrder order) {
-  return units_up_to_end_mark(in, out, order, kernel_parts::translate_units_scalar);
+  return units_up_to_end_mark(in, out, order, kernel_shared::translate_units_scalar);
 }
 
-namespace kernel_parts {
+namespace kernel_shared {
 
 KernelResult convert_units_portable(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                     UnitOrder order) {
@@ -70,5 +70,5 @@ KernelResult convert_units_avx512(std::span<const std::uint8_t> in, std::span<st
   return translate_units_avx512(in.data(), unit_room(in, out), out.data(), order);
 }
 
-}  // namespace kernel_parts
+}  // namespace kernel_shared
 }  // namespace tavrel

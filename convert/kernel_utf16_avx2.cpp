@@ -5,7 +5,7 @@
 // looks for the 001A unit, so the frame has only the last few units to search.
 // As in the byte version, the functions carry their target themselves.
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -13,7 +13,7 @@
 
 #include <array>
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 namespace {
 
 constexpr std::size_t step = 32;
@@ -110,16 +110,16 @@ __attribute__((target("avx2,popcnt"))) Stretch translate_units_avx2(const std::u
   return {i, w};
 }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared
 
 #else
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 
 Stretch translate_units_avx2(const std::uint8_t*, std::size_t, std::uint8_t*, UnitOrder) {
   return {};
 }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared
 
 #endif

@@ -5,7 +5,7 @@
 // or after the spans is touched and the frame has nothing left to finish.
 // As in the byte version, the functions carry their target themselves.
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
 #if defined(__x86_64__)
 
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 namespace {
 
 constexpr std::size_t unit = 2;
@@ -90,16 +90,16 @@ TAVREL_AVX512 KernelResult translate_units_avx512(const std::uint8_t* in, std::s
   return {i + last.taken, w + last.written, last.stopped_at_1Ah};
 }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared
 
 #else
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 
 KernelResult translate_units_avx512(const std::uint8_t*, std::size_t, std::uint8_t*, UnitOrder) {
   return {};
 }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared
 
 #endif

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "convert/kernel.hpp"
-#include "convert/kernel_parts.hpp"
+#include "convert/kernel_shared.hpp"
 
-namespace tavrel::kernel_parts {
+namespace tavrel::kernel_shared {
 namespace {
 
 constexpr std::size_t unit = 2;
@@ -100,4 +100,4 @@ std::size_t translate_units_portable(const std::uint8_t* in, std::size_t n, std:
   return w + translate_branchless(v, in + i, n - i, out + w);
 }
 
-}  // namespace tavrel::kernel_parts
+}  // namespace tavrel::kernel_shared

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
 
 namespace tavrel {
 namespace {
@@ -141,8 +141,6 @@ void toggle_insert(Console& con, FieldEdit& e) {
   }
 }
 
-bool is_typable(KeyCode code) { return code >= key::space && code <= key::last_typable; }
-
 // The key table. Enter, Esc and every key not listed leave the field at once.
 After act_on(Console& con, FieldEdit& e, KeyCode code) {
   switch (code) {
@@ -157,7 +155,7 @@ After act_on(Console& con, FieldEdit& e, KeyCode code) {
     case key::del: delete_character(con, e); return After::go_on;
     default: break;
   }
-  if (!is_typable(code)) return After::leave;
+  if (!field_types(code)) return After::leave;
   type_character(con, e, code);
   return After::go_on;
 }

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "runtime/console.hpp"
-#include "runtime/key_codes.hpp"
-#include "runtime/keyboard.hpp"
+#include "runtime/keys/key_codes.hpp"
+#include "runtime/keys/keyboard.hpp"
+#include "runtime/screen/console.hpp"
 
 namespace tavrel {
 

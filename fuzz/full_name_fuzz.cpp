@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/broken_rule.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/full_name.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/names/full_name.hpp"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The real binary as a child process: its input fed, its output and status taken.
 #include "tests/child_process.hpp"
 
 #include <fcntl.h>

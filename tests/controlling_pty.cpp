@@ -1,3 +1,4 @@
+// A pseudo-terminal that a child takes as its controlling terminal.
 #include "tests/controlling_pty.hpp"
 
 #include <fcntl.h>

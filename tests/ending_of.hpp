@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "runtime/ending.hpp"
+#include "runtime/endings/ending.hpp"
 
 namespace tavrel::testing {
 
@@ -17,9 +17,9 @@ std::optional<Ending> ending_of(auto&& run) {
 }
 
 // The failure's number, or 0 when nothing was raised.
-int failure_number(auto&& run) {
+ErrorNumber failure_number(auto&& run) {
   const auto ended = ending_of(run);
-  return ended ? ended->number : 0;
+  return ended ? ended->number : ErrorNumber{0};
 }
 
 }  // namespace tavrel::testing

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/files.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/files/files.hpp"
 #include "tests/ending_of.hpp"
 #include "tests/poll_until.hpp"
 #include "tests/start_folder.hpp"

@@ -1,3 +1,4 @@
+// A child's state as /proc gives it.
 #include "tests/process_state.hpp"
 
 #include <cstdlib>

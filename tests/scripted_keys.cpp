@@ -1,6 +1,7 @@
+// Keys handed over in advance, ending the run when they run out.
 #include "tests/scripted_keys.hpp"
 
-#include "runtime/ending.hpp"
+#include "runtime/endings/ending.hpp"
 
 namespace tavrel {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "runtime/keyboard.hpp"
+#include "runtime/keys/keyboard.hpp"
 
 namespace tavrel {
 

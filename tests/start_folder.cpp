@@ -1,3 +1,4 @@
+// A temporary folder as the file table's start folder.
 #include "tests/start_folder.hpp"
 
 #include <filesystem>

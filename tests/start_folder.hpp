@@ -3,7 +3,7 @@
 // so the folder becomes the current one, where names without a folder go.
 #pragma once
 
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace tavrel::testing {

@@ -1,3 +1,4 @@
+// Fresh temporary folders, and files put into them and read back.
 #include "tests/temp_folder.hpp"
 
 #include <fstream>

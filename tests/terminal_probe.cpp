@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/console.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/interruptions.hpp"
-#include "runtime/piped_keys.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/interruptions.hpp"
+#include "runtime/keys/piped_keys.hpp"
 #include "runtime/posix/keys.hpp"
 #include "runtime/posix/screen.hpp"
+#include "runtime/screen/console.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 
 namespace tavrel {
 namespace {

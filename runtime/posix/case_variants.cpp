@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "runtime/full_name.hpp"
+#include "runtime/names/full_name.hpp"
 #include "runtime/posix/errors.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/host_name.hpp"
+#include "runtime/names/host_name.hpp"
 #include "runtime/posix/folder.hpp"
 #include "runtime/posix/handle.hpp"
 #include "tests/ending_of.hpp"

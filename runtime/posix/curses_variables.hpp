@@ -11,5 +11,5 @@
 #define LINES (*::tavrel::curses().screen_lines)
 #define COLS (*::tavrel::curses().screen_columns)
 #define cur_term (*::tavrel::curses().cur_term)
-// The name is the library's own, which NCURSES_WACS reads.
-#define _nc_wacs (*::tavrel::curses().wacs)  // NOLINT(bugprone-reserved-identifier)
+// The wide line-drawing glyphs are read through alternate_glyph, so that the
+// library's internal names are left as they are.

@@ -15,7 +15,7 @@
 #include "runtime/posix/screen_state.hpp"
 #include "runtime/posix/terminal_signals.hpp"
 #include "runtime/posix/write_fully.hpp"
-#include "runtime/screen_view.hpp"
+#include "runtime/screen/screen_view.hpp"
 
 #include <ncursesw/curses.h>
 #include "runtime/posix/curses_variables.hpp"
@@ -55,7 +55,7 @@ void draw_cell(const State& s, int y, int x, std::uint8_t byte) {
       mvwadd_wch(stdscr, y, x, &cell);
       break;
     }
-    case Glyph::Kind::alternate: mvwadd_wch(stdscr, y, x, NCURSES_WACS(g.acs)); break;
+    case Glyph::Kind::alternate: mvwadd_wch(stdscr, y, x, alternate_glyph(g.acs)); break;
     case Glyph::Kind::ascii: mvwaddch(stdscr, y, x, static_cast<chtype>(g.ascii)); break;
   }
 }

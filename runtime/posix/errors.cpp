@@ -8,8 +8,7 @@ namespace {
 
 using Steps = unsigned;
 constexpr Steps step(FileStep s) { return 1u << static_cast<unsigned>(s); }
-// A refused position request is always 63, so no rule reaches that step.
-constexpr Steps any_step = ~step(FileStep::position);
+constexpr Steps any_step = ~Steps{0};
 constexpr Steps opening_file =
     step(FileStep::open_input) | step(FileStep::open_output) | step(FileStep::create_output);
 constexpr Steps opening = opening_file | step(FileStep::folder);
@@ -62,23 +61,21 @@ ErrorNumber default_error(FileStep s) {
     case FileStep::read:
     case FileStep::write:
     case FileStep::close: return path_file_access_error;
-    case FileStep::position: return bad_record_number;
+    case FileStep::position: break;
   }
   return path_file_access_error;
 }
 
-}  // namespace
-
-ErrorNumber error_for(int error, FileStep s) {
+ErrorNumber table_error(int error, FileStep s) {
   for (const auto& rule : errno_rules) {
     if (rule.code == error && (rule.steps & step(s))) return rule.number;
   }
   return default_error(s);
 }
 
-void raise_host_error(int error, FileStep s, RaisedAt where) {
-  raise_error(error_for(error, s), where);
-}
+}  // namespace
+
+ErrorNumber error_for(int error, FileStep s) { return host_error_number(error, s, table_error); }
 
 ErrorNumber start_folder_error(int error) {
   const ErrorNumber number = error_for(error, FileStep::folder);

@@ -1,15 +1,12 @@
 // The one table from errno to the program's error numbers, step by step.
 #pragma once
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/file_step.hpp"
+#include "runtime/endings/error_numbers.hpp"
+// error_for(errno, step), this table, is declared by the seam, with the raise
+// over it that is the same on every host.
+#include "runtime/host/host_files.hpp"
 
 namespace tavrel {
-
-ErrorNumber error_for(int error, FileStep s);
-[[noreturn]] void raise_host_error(int error, FileStep s,
-                                   RaisedAt where = {__builtin_FILE(), __builtin_LINE()});
 
 // A start folder that could not be opened is a drive whose current folder
 // cannot be read, unless the table says the machine itself failed (memory, the

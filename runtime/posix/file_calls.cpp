@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 
 namespace tavrel {

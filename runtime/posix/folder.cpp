@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/full_name.hpp"
-#include "runtime/host_name.hpp"
+#include "runtime/names/full_name.hpp"
+#include "runtime/names/host_name.hpp"
 #include "runtime/posix/case_variants.hpp"
 #include "runtime/posix/errors.hpp"
 #include "runtime/posix/retry_eintr.hpp"

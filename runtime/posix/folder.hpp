@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/files.hpp"
-#include "runtime/full_name.hpp"
+#include "runtime/host/file_mode.hpp"
+#include "runtime/names/full_name.hpp"
+#include "runtime/names/short_names.hpp"
 #include "runtime/posix/beneath.hpp"
 #include "runtime/posix/handle.hpp"
 #include "runtime/posix/system_calls.hpp"
-#include "runtime/short_names.hpp"
 
 namespace tavrel {
 

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "runtime/cp437.hpp"
+#include "runtime/text/cp437.hpp"
 
 namespace tavrel {
 namespace {

@@ -1,4 +1,4 @@
-// The POSIX types the file table is built on (see runtime/host_files.hpp).
+// The POSIX types the file table is built on (see runtime/host/host_files.hpp).
 #pragma once
 
 #include "runtime/posix/folder.hpp"

@@ -9,7 +9,7 @@
 
 #include <signal.h>
 
-#include "runtime/interruptions.hpp"
+#include "runtime/endings/interruptions.hpp"
 
 namespace tavrel {
 

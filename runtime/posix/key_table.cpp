@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/cp437.hpp"
+#include "runtime/text/cp437.hpp"
 
 namespace tavrel {
 namespace {

@@ -10,8 +10,8 @@
 #include <optional>
 #include <span>
 
-#include "runtime/key_codes.hpp"
-#include "runtime/piped_key_decoder.hpp"
+#include "runtime/keys/key_codes.hpp"
+#include "runtime/keys/piped_key_decoder.hpp"
 
 namespace tavrel {
 

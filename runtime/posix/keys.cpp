@@ -12,7 +12,8 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/ending.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/keys/typed_keys.hpp"
 #include "runtime/posix/interruptions.hpp"
 #include "runtime/posix/retry_eintr.hpp"
 #include "runtime/posix/utf8_locale.hpp"
@@ -76,22 +77,9 @@ bool input_ready(int fd) {
   return n > 0 && (p.revents & (POLLIN | hangup_events));
 }
 
-class TerminalKeys final : public KeySource {
+class TerminalKeys final : public TypedKeys {
  public:
-  TerminalKeys(int tty, ScreenKeyHooks hooks) : tty_(tty), hooks_(std::move(hooks)) {}
-
-  KeyCode wait_key() override {
-    for (;;) {
-      check_interruptions();
-      if (auto key = poll_key()) return *key;
-      hooks_.before_wait();
-      if (wait_for_input(tty_) == Wakeup::hung_up) {
-        // The terminal has gone away, whether or not its SIGHUP comes.
-        check_interruptions();
-        end_on_signal(SIGHUP);
-      }
-    }
-  }
+  TerminalKeys(int tty, ScreenKeyHooks hooks) : TypedKeys(std::move(hooks)), tty_(tty) {}
 
   void discard_waiting() override {
     flushinp();
@@ -99,10 +87,16 @@ class TerminalKeys final : public KeySource {
   }
 
  private:
-  // The next key if one is waiting; never waits.
-  std::optional<KeyCode> poll_key() {
+  int pending_interruption() const override { return tavrel::pending_interruption(); }
+
+  std::optional<KeyCode> poll_key() override {
     return decoder_.next_key([this] { return ready_input(); });
   }
+
+  bool sleep_until_input() override { return wait_for_input(tty_) != Wakeup::hung_up; }
+
+  // The terminal has gone away, whether or not its SIGHUP comes.
+  [[noreturn]] void end_input_gone() override { end_on_signal(SIGHUP); }
 
   // What ncurses has read already; a resize is drawn at once and is no input.
   std::optional<CursesInput> ready_input() {
@@ -111,7 +105,7 @@ class TerminalKeys final : public KeySource {
       const int status = wget_wch(stdscr, &value);
       if (status == ERR) return std::nullopt;
       if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-        hooks_.resized();
+        hooks().resized();
         continue;
       }
       return CursesInput{status, value};
@@ -119,7 +113,6 @@ class TerminalKeys final : public KeySource {
   }
 
   int tty_;
-  ScreenKeyHooks hooks_;
   KeyDecoder decoder_;
 };
 

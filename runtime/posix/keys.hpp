@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "runtime/keyboard.hpp"
-#include "runtime/piped_keys.hpp"
+#include "runtime/keys/keyboard.hpp"
+#include "runtime/keys/piped_keys.hpp"
 #include "runtime/posix/key_table.hpp"
 
 namespace tavrel {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "runtime/console.hpp"
 #include "runtime/posix/glyph_fallbacks.hpp"
+#include "runtime/screen/console.hpp"
 
 namespace tavrel {
 

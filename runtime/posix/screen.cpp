@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/host_texts.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_line.hpp"
+#include "runtime/host/host_texts.hpp"
 #include "runtime/posix/crash_restore.hpp"
 #include "runtime/posix/curses_library.hpp"
 #include "runtime/posix/cursor_shapes.hpp"
@@ -152,10 +152,10 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(IfCannotDraw if_cannot_draw
     if (if_cannot_draw == IfCannotDraw::run_headless) return nullptr;
     if (curses_out_of_memory()) raise_error(startup_out_of_memory);
     if (note) {
-      *note = "tavrel: the terminal library cannot be loaded: " + why_curses_missing() +
-              "\ntavrel: install the package " + curses_package() +
-              " (ncursesw), or give the keys on standard input, which runs without it: " +
-              std::string(posix_texts().piped_keys) + "\n";
+      *note = said_line("the terminal library cannot be loaded: " + why_curses_missing()) +
+              said_line("install the package " + curses_package() +
+                        " (ncursesw), or give the keys on standard input, which runs without it: " +
+                        std::string(posix_texts().piped_keys));
     }
     raise_error(startup_initialization);
   }

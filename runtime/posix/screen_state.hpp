@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "runtime/console.hpp"
-#include "runtime/display.hpp"
 #include "runtime/posix/cursor_shapes.hpp"
 #include "runtime/posix/glyph_fallbacks.hpp"
 #include "runtime/posix/screen.hpp"
-#include "runtime/screen_record.hpp"
-#include "runtime/screen_view.hpp"
+#include "runtime/screen/console.hpp"
+#include "runtime/screen/display.hpp"
+#include "runtime/screen/screen_record.hpp"
+#include "runtime/screen/screen_view.hpp"
 
 #include <ncursesw/curses.h>
 

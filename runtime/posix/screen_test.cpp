@@ -27,10 +27,10 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/interruptions.hpp"
-#include "runtime/piped_keys.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/endings/interruptions.hpp"
+#include "runtime/keys/piped_keys.hpp"
 #include "runtime/posix/keys.hpp"
 #include "tests/poll_until.hpp"
 

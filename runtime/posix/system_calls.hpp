@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/names/short_names.hpp"
 #include "runtime/posix/beneath.hpp"
-#include "runtime/short_names.hpp"
 
 namespace tavrel {
 

@@ -1,9 +1,11 @@
+// The terminal type chosen from TERM, and what is said when none will draw.
 #include "runtime/posix/terminal_type.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "runtime/inert_text.hpp"
+#include "runtime/endings/error_line.hpp"
+#include "runtime/text/inert_text.hpp"
 
 namespace tavrel {
 namespace {
@@ -20,20 +22,21 @@ bool is_generic(std::string_view term) {
 
 // TERM comes from outside: its control bytes are shown escaped.
 std::string none_usable(const char* term, TerminfoEntry own) {
-  const std::string set = "set TERM=" + std::string(working_type) + "\n";
-  if (!term) return "tavrel: TERM is not set; " + set;
+  const std::string set = "set TERM=" + std::string(working_type);
+  if (!term) return said_line("TERM is not set; " + set);
   const std::string_view name(term);
-  if (name.empty()) return "tavrel: TERM is empty; " + set;
+  if (name.empty()) return said_line("TERM is empty; " + set);
   if (own == TerminfoEntry::cannot_draw || is_generic(name)) {
-    return "tavrel: TERM=" + inert_text(name) + " is a terminal that cannot move the cursor; " +
-           set;
+    return said_line("TERM=" + inert_text(name) + " is a terminal that cannot move the cursor; " +
+                     set);
   }
-  return "tavrel: no terminfo entry for TERM=" + inert_text(name) + " here; install it or " + set;
+  return said_line("no terminfo entry for TERM=" + inert_text(name) + " here; install it or " +
+                   set);
 }
 
 std::string drawn_as(std::string_view term, std::string_view family) {
-  return "tavrel: TERM=" + inert_text(term) + " has no terminfo entry here; drawn as " +
-         inert_text(family) + "\n";
+  return said_line("TERM=" + inert_text(term) + " has no terminfo entry here; drawn as " +
+                   inert_text(family));
 }
 
 }  // namespace

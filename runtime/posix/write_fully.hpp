@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "runtime/interruptions.hpp"
+#include "runtime/endings/interruptions.hpp"
 
 namespace tavrel {
 

@@ -2,7 +2,7 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 #include "runtime/posix/interruptions.hpp"
 
 namespace tavrel {

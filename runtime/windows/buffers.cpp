@@ -2,7 +2,7 @@
 // need a privilege that a console program is not given.
 #include <new>
 
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 
 namespace tavrel {
 

@@ -1,3 +1,4 @@
+// Line ends for the standard streams on Windows.
 #include "runtime/windows/console_text.hpp"
 
 namespace tavrel::windows {

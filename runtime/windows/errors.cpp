@@ -38,11 +38,7 @@ constexpr LastErrorRule last_error_rules[] = {
     {win::directory, device_unavailable},
 };
 
-}  // namespace
-
-ErrorNumber error_for(std::uint32_t last_error, FileStep step) {
-  // A refused position request is always 63, as on every host.
-  if (step == FileStep::position) return bad_record_number;
+ErrorNumber table_error(std::uint32_t last_error, FileStep step) {
   // A missing folder on the way is reported by some calls as a missing file.
   if (step == FileStep::folder && last_error == win::file_not_found) return path_not_found;
   for (const auto& rule : last_error_rules) {
@@ -51,8 +47,10 @@ ErrorNumber error_for(std::uint32_t last_error, FileStep step) {
   return device_io_error;
 }
 
-void raise_host_error(std::uint32_t last_error, FileStep step, RaisedAt where) {
-  raise_error(error_for(last_error, step), where);
+}  // namespace
+
+ErrorNumber error_for(std::uint32_t last_error, FileStep step) {
+  return host_error_number(last_error, step, table_error);
 }
 
 }  // namespace tavrel

@@ -5,14 +5,11 @@
 
 #include <cstdint>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/file_step.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/host/file_step.hpp"
 
 namespace tavrel {
 
 ErrorNumber error_for(std::uint32_t last_error, FileStep step);
-[[noreturn]] void raise_host_error(std::uint32_t last_error, FileStep step,
-                                   RaisedAt where = {__builtin_FILE(), __builtin_LINE()});
 
 }  // namespace tavrel

@@ -7,24 +7,24 @@
 #include <limits>
 #include <span>
 
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 
 namespace tavrel {
 
-HostError lock_file(const HostFolder&, HostHandle& file, FileMode mode) {
+HostError lock_file(const HostFolder&, HostHandle& fd, FileMode mode) {
   const bool input = mode == FileMode::sequential_input;
-  HANDLE taken = ReOpenFile(file.get(), input ? GENERIC_READ : GENERIC_WRITE,
+  HANDLE taken = ReOpenFile(fd.get(), input ? GENERIC_READ : GENERIC_WRITE,
                             input ? FILE_SHARE_READ : 0, FILE_FLAG_SEQUENTIAL_SCAN);
   if (taken == INVALID_HANDLE_VALUE) return GetLastError();
-  file = UniqueHandle(taken);
+  fd = UniqueHandle(taken);
   return 0;
 }
 
-ReadResult read_some(const HostFolder&, const HostHandle& file, std::span<std::uint8_t> into) {
+ReadResult read_some(const HostFolder&, const HostHandle& fd, std::span<std::uint8_t> into) {
   const auto asked =
       static_cast<DWORD>(std::min<std::size_t>(into.size(), std::numeric_limits<DWORD>::max()));
   DWORD got = 0;
-  if (!ReadFile(file.get(), into.data(), asked, &got, nullptr)) {
+  if (!ReadFile(fd.get(), into.data(), asked, &got, nullptr)) {
     const DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF) return {0, 0};
     return {0, error};
@@ -32,35 +32,34 @@ ReadResult read_some(const HostFolder&, const HostHandle& file, std::span<std::u
   return {got, 0};
 }
 
-HostError write_all(const HostFolder&, const HostHandle& file,
-                    std::span<const std::uint8_t> bytes) {
+HostError write_all(const HostFolder&, const HostHandle& fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const auto asked =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
     DWORD put = 0;
-    if (!WriteFile(file.get(), bytes.data(), asked, &put, nullptr)) return GetLastError();
+    if (!WriteFile(fd.get(), bytes.data(), asked, &put, nullptr)) return GetLastError();
     if (put == 0) return ERROR_DISK_FULL;
     bytes = bytes.subspan(put);
   }
   return 0;
 }
 
-HostError cut_to_zero(const HostFolder&, const HostHandle& file) {
+HostError cut_to_zero(const HostFolder&, const HostHandle& fd) {
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart == 0) return 0;
+  if (GetFileSizeEx(fd.get(), &size) && size.QuadPart == 0) return 0;
   const LARGE_INTEGER start{};
-  if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return GetLastError();
-  if (!SetEndOfFile(file.get())) return GetLastError();
+  if (!SetFilePointerEx(fd.get(), start, nullptr, FILE_BEGIN)) return GetLastError();
+  if (!SetEndOfFile(fd.get())) return GetLastError();
   return 0;
 }
 
-LengthResult length_of(const HostFolder&, const HostHandle& file) {
+LengthResult length_of(const HostFolder&, const HostHandle& fd) {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) return {0, GetLastError()};
+  if (!GetFileSizeEx(fd.get(), &size)) return {0, GetLastError()};
   return {size.QuadPart, 0};
 }
 
-HostError close_file(const HostFolder&, HostHandle& file) { return file.close(); }
+HostError close_file(const HostFolder&, HostHandle& fd) { return fd.close(); }
 
 // Outputs are written in line: the overlapped writer once slept in std::atomic
 // wait, whose fallback in this cross compiler's libstdc++ could miss a wake-up

@@ -1,7 +1,7 @@
 // Disk files through CreateFileW: opened first for their attributes only, to
 // learn what they are and which file they are (file_calls.cpp reopens them with
 // the access and sharing mode they are used with), and the current folders.
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 
 #include <windows.h>
 
@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/host_name.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/names/host_name.hpp"
 #include "runtime/windows/folder_entries.hpp"
 #include "runtime/windows/folder_names.hpp"
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/files.hpp"
-#include "runtime/full_name.hpp"
-#include "runtime/short_names.hpp"
+#include "runtime/host/file_mode.hpp"
+#include "runtime/names/full_name.hpp"
+#include "runtime/names/short_names.hpp"
 #include "runtime/windows/handle.hpp"
 
 namespace tavrel {

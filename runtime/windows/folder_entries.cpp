@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "runtime/short_names.hpp"
+#include "runtime/names/short_names.hpp"
 #include "runtime/windows/folder_names.hpp"
 
 namespace tavrel::windows {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/short_names.hpp"
+#include "runtime/names/short_names.hpp"
 
 namespace tavrel::windows {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "runtime/cp437.hpp"
-#include "runtime/full_name.hpp"
-#include "runtime/utf8.hpp"
+#include "runtime/names/full_name.hpp"
+#include "runtime/text/cp437.hpp"
+#include "runtime/text/utf8.hpp"
 
 namespace tavrel::windows {
 
@@ -47,22 +47,17 @@ std::u16string utf16_of(std::string_view utf8) {
   constexpr char16_t replacement = 0xFFFD;
   std::u16string units;
   units.reserve(utf8.size());
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-  for (std::size_t at = 0; at < utf8.size();) {
-    const Utf8Char read = read_utf8({bytes + at, utf8.size() - at});
-    if (read.read != Utf8Read::character) {
+  for (const Utf8Step& step : utf8_steps(utf8)) {
+    const char32_t ch = step.read.ch;
+    if (!step.is_character()) {
       units += replacement;
-      ++at;
-      continue;
-    }
-    if (read.ch > 0xFFFF) {
-      const char32_t above = read.ch - 0x10000;
+    } else if (ch > 0xFFFF) {
+      const char32_t above = ch - 0x10000;
       units += static_cast<char16_t>(0xD800 + (above >> 10));
       units += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
     } else {
-      units += static_cast<char16_t>(read.ch);
+      units += static_cast<char16_t>(ch);
     }
-    at += read.length;
   }
   return units;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/short_names.hpp"
+#include "runtime/names/short_names.hpp"
 
 namespace tavrel::windows {
 

@@ -25,8 +25,12 @@ class UniqueHandle {
   void reset();
 
  private:
-  // INVALID_HANDLE_VALUE, which is what CreateFileW gives on failure.
-  static void* invalid() { return reinterpret_cast<void*>(static_cast<std::intptr_t>(-1)); }
+  // INVALID_HANDLE_VALUE, which is what CreateFileW gives on failure: a number
+  // the system defines as a pointer, so the cast is the definition itself.
+  static void* invalid() {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
+  }
   void* handle_ = invalid();
 };
 

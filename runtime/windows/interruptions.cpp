@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "runtime/interruptions.hpp"
+#include "runtime/endings/interruptions.hpp"
 
 namespace tavrel {
 namespace {

@@ -1,7 +1,7 @@
 // Windows virtual keys to the program's key codes, as tables.
 #include "runtime/windows/key_table.hpp"
 
-#include "runtime/cp437.hpp"
+#include "runtime/text/cp437.hpp"
 
 namespace tavrel::windows {
 namespace {

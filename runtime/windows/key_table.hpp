@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/key_codes.hpp"
+#include "runtime/keys/key_codes.hpp"
 
 namespace tavrel::windows {
 

@@ -12,8 +12,9 @@
 #include <optional>
 #include <span>
 
-#include "runtime/ending.hpp"
-#include "runtime/interruptions.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/interruptions.hpp"
+#include "runtime/keys/typed_keys.hpp"
 #include "runtime/windows/interruptions.hpp"
 #include "runtime/windows/key_table.hpp"
 
@@ -28,24 +29,9 @@ windows::KeyEvent key_event_of(const KEY_EVENT_RECORD& record) {
           record.wRepeatCount};
 }
 
-class ConsoleKeys final : public KeySource {
+class ConsoleKeys final : public TypedKeys {
  public:
-  ConsoleKeys(HANDLE input, ScreenKeyHooks hooks) : input_(input), hooks_(std::move(hooks)) {}
-
-  KeyCode wait_key() override {
-    for (;;) {
-      check_interruptions();
-      if (auto key = poll_key()) return *key;
-      if (hooks_.before_wait) hooks_.before_wait();
-      const HANDLE handles[2] = {input_, control_wake_event()};
-      const DWORD count = handles[1] ? 2 : 1;
-      // A console that is gone wakes no more: no key will ever come.
-      if (WaitForMultipleObjects(count, handles, FALSE, INFINITE) == WAIT_FAILED) {
-        check_interruptions();
-        end_keys_ran_out();
-      }
-    }
-  }
+  ConsoleKeys(HANDLE input, ScreenKeyHooks hooks) : TypedKeys(std::move(hooks)), input_(input) {}
 
   void discard_waiting() override {
     waiting_.clear();
@@ -54,8 +40,18 @@ class ConsoleKeys final : public KeySource {
   }
 
  private:
-  // The next key if one is waiting; never waits.
-  std::optional<KeyCode> poll_key() {
+  int pending_interruption() const override { return tavrel::pending_interruption(); }
+
+  // A console that is gone wakes no more: no key will ever come.
+  bool sleep_until_input() override {
+    const HANDLE handles[2] = {input_, control_wake_event()};
+    const DWORD count = handles[1] ? 2 : 1;
+    return WaitForMultipleObjects(count, handles, FALSE, INFINITE) != WAIT_FAILED;
+  }
+
+  [[noreturn]] void end_input_gone() override { end_keys_ran_out(); }
+
+  std::optional<KeyCode> poll_key() override {
     if (take_typed_ctrl_c()) waiting_.push_back(ctrl_c);
     if (waiting_.empty()) read_waiting_records();
     if (waiting_.empty()) return std::nullopt;
@@ -79,7 +75,7 @@ class ConsoleKeys final : public KeySource {
 
   void take(const INPUT_RECORD& record) {
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      if (hooks_.resized) hooks_.resized();
+      if (hooks().resized) hooks().resized();
       return;
     }
     if (record.EventType != KEY_EVENT) return;
@@ -90,7 +86,6 @@ class ConsoleKeys final : public KeySource {
   }
 
   HANDLE input_;
-  ScreenKeyHooks hooks_;
   std::deque<KeyCode> waiting_;
 };
 

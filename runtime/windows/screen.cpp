@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/cp437.hpp"
-#include "runtime/ending.hpp"
-#include "runtime/error_numbers.hpp"
-#include "runtime/screen_record.hpp"
-#include "runtime/screen_view.hpp"
+#include "runtime/endings/ending.hpp"
+#include "runtime/endings/error_numbers.hpp"
+#include "runtime/screen/screen_record.hpp"
+#include "runtime/screen/screen_view.hpp"
+#include "runtime/text/cp437.hpp"
 #include "runtime/windows/keys.hpp"
 
 namespace tavrel {
@@ -68,7 +68,7 @@ std::vector<CHAR_INFO> picture_cells(const Console& con, const Window& w, const 
   }
   if (view.notice_row) {
     const std::size_t notice_start = static_cast<std::size_t>(*view.notice_row) * w.columns;
-    std::fill_n(cells.begin() + notice_start, w.columns, cell_of(U' '));
+    std::fill_n(&cells[notice_start], w.columns, cell_of(U' '));
     for (std::size_t i = 0; i < view.notice.size(); ++i) {
       cells[notice_start + i] = cell_of(static_cast<unsigned char>(view.notice[i]));
     }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
-#include "runtime/console.hpp"
-#include "runtime/keyboard.hpp"
-#include "runtime/screen.hpp"
+#include "runtime/keys/keyboard.hpp"
+#include "runtime/screen/console.hpp"
+#include "runtime/screen/screen.hpp"
 
 namespace tavrel {
 

@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include "runtime/host_files.hpp"
+#include "runtime/host/host_files.hpp"
 
 namespace tavrel {
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/cp437.hpp"
-#include "runtime/inert_text.hpp"
+#include "runtime/text/cp437.hpp"
+#include "runtime/text/inert_text.hpp"
 #include "tests/child_process.hpp"
 #include "tests/poll_until.hpp"
 #include "tests/tmux_session.hpp"
