@@ -121,7 +121,8 @@ constexpr int shell_rows = 2;
 // The rows from `first` to the window's bottom made blank.
 void clear_from(HANDLE output, const Window& w, int first) {
   const COORD start{0, static_cast<SHORT>(first)};
-  const auto cells = static_cast<DWORD>((w.top + w.rows - first) * w.buffer_columns);
+  const auto cells =
+      static_cast<DWORD>(w.top + w.rows - first) * static_cast<DWORD>(w.buffer_columns);
   DWORD done = 0;
   FillConsoleOutputCharacterW(output, L' ', cells, start, &done);
   FillConsoleOutputAttribute(output, light_grey_on_black, cells, start, &done);
