@@ -104,13 +104,17 @@ Offered names_offered(const Facts& f) {
   return offered;
 }
 
+// Why the Enter after a name that filled its field ended the next field.
+std::string ends_its_field(std::size_t width) {
+  return "a name of " + std::to_string(width) + " characters ends its field by itself";
+}
+
 // What to type: the name, and where it fills the Source File field, that the
 // Enter after it would end the Output File field empty.
 std::string type_that(const Facts& f, const Offered& offered) {
   std::string said = offered.names + ": type that name";
   if (offered.fills_field && !f.output) {
-    said += " and the output name right after it, with no Enter: a name of " +
-            std::to_string(name_width) + " characters ends its field by itself";
+    said += " and the output name right after it, with no Enter: " + ends_its_field(name_width);
   }
   return said;
 }
@@ -134,8 +138,8 @@ std::string not_found(const Facts& f) {
   }
   const Offered offered = names_offered(f);
   const std::string listing = std::string(f.texts.command) + " --names lists the names to type";
-  if (offered.names.empty()) return line(looked + "; " + std::string(listing));
-  return line(looked) + line(type_that(f, offered) + " (" + std::string(listing) + ")");
+  if (offered.names.empty()) return line(looked + "; " + listing);
+  return line(looked) + line(type_that(f, offered) + " (" + listing + ")");
 }
 
 // The rule a field's text broke, in words, with the piece of it at fault.
@@ -251,9 +255,8 @@ std::string unavailable(const Facts& f) {
   const std::string& before = f.output ? f.run.source_name : f.run.path_text;
   const std::size_t width = f.output ? name_width : path_width;
   if (before.size() >= width) {
-    said += line("a name of " + std::to_string(width) +
-                 " characters ends its field by itself, so the Enter after it ended this one: "
-                 "type the next name right after it");
+    said += line(ends_its_field(width) +
+                 ", so the Enter after it ended this one: type the next name right after it");
   }
   return said;
 }

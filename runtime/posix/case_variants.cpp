@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 
 #include "runtime/names/full_name.hpp"
 #include "runtime/posix/errors.hpp"
@@ -47,28 +46,17 @@ std::string case_variant(std::string_view spelled, unsigned long index) {
   return variant;
 }
 
-bool probing_pays(const SystemCalls& calls, int folder, std::string_view spelled) {
-  if (letters_in(spelled) > most_letters_probed) return false;
-  // spelled itself was looked up already.
-  const unsigned long lookups = case_variant_count(spelled) - 1;
-  if (lookups <= listing_base_cost) return true;
+ProbeCost probe_cost(const SystemCalls& calls, int folder, std::string_view spelled) {
+  using enum ProbeCost;
+  if (letters_in(spelled) > most_letters_probed) return more;
+  const unsigned long lookups = case_variant_count(spelled) - 1;  // spelled itself was looked up
+  if (lookups <= listing_base_cost) return always_less;
   struct stat info;
   if (retry_eintr([&] { return calls.fstat(folder, &info); }) != 0) {
     raise_host_error(errno, FileStep::folder);
   }
   const auto size = static_cast<unsigned long>(std::max<off_t>(info.st_size, 0));
-  return lookups <= listing_base_cost + size / folder_bytes_per_lookup;
-}
-
-CaseSearch case_search(const SystemCalls& calls, int folder, std::string_view spelled) {
-  if (case_variant_count(spelled) - 1 <= listing_base_cost) return {true, std::nullopt};
-  if (!probing_pays(calls, folder, spelled)) return {};
-  std::vector<FolderEntry> head;
-  const int more =
-      retry_eintr([&] { return calls.list_folder_head(folder, head, names_a_look_holds); });
-  if (more < 0) raise_host_error(errno, FileStep::folder);
-  if (more == 0) return {false, std::move(head)};
-  return {true, std::nullopt};
+  return lookups <= listing_base_cost + size / folder_bytes_per_lookup ? less_by_size : more;
 }
 
 std::optional<std::string> first_case_variant(const SystemCalls& calls, int folder,
@@ -81,6 +69,20 @@ std::optional<std::string> first_case_variant(const SystemCalls& calls, int fold
     if (errno != ENOENT) raise_host_error(errno, FileStep::folder);
   }
   return std::nullopt;
+}
+
+CaseSearch case_search(const SystemCalls& calls, int folder, std::string_view spelled) {
+  switch (probe_cost(calls, folder, spelled)) {
+    case ProbeCost::always_less: return {true, std::nullopt};
+    case ProbeCost::more: return {};
+    case ProbeCost::less_by_size: break;
+  }
+  std::vector<FolderEntry> head;
+  const int more =
+      retry_eintr([&] { return calls.list_folder_head(folder, head, names_a_look_holds); });
+  if (more < 0) raise_host_error(errno, FileStep::folder);
+  if (more == 0) return {false, std::move(head)};
+  return {true, std::nullopt};
 }
 
 }  // namespace tavrel

@@ -23,9 +23,16 @@ unsigned long case_variant_count(std::string_view spelled);
 // sorts before every lower-case one.
 std::string case_variant(std::string_view spelled, unsigned long index);
 
-// Whether looking up the variants of spelled in folder one by one costs less
-// than one listing of it, by the folder's size (which grows with its entries).
-bool probing_pays(const SystemCalls& calls, int folder, std::string_view spelled);
+// What looking up the variants of spelled in folder one by one costs against
+// one listing of it: less for any folder (a few variants), less by the folder's
+// size (which grows with its entries), or more.
+enum class ProbeCost { always_less, less_by_size, more };
+ProbeCost probe_cost(const SystemCalls& calls, int folder, std::string_view spelled);
+
+// Whether that costs less than one listing, by the folder's size.
+inline bool probing_pays(const SystemCalls& calls, int folder, std::string_view spelled) {
+  return probe_cost(calls, folder, spelled) != ProbeCost::more;
+}
 
 // How a name that is no alias is looked for when its own spelling is not in
 // folder: by its variants, or in a listing, which may already have been made

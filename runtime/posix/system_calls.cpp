@@ -6,18 +6,17 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <memory>
+#include <cstddef>
+#include <limits>
+#include <span>
 #include <string_view>
 
 namespace tavrel {
 namespace {
 
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-struct CloseDir {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 // What the entry itself is: a link is never followed here, as it may lead
 // anywhere, a mount that never answers among the places.
@@ -27,50 +26,27 @@ bool is_folder(int folder, unsigned char type, const char* name) {
   return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
-int list(int folder, const NameFilter& keep, std::vector<FolderEntry>& entries) {
+// The names of folder by the kernel's own call, a buffer of entries at a
+// time, those that keep keeps, until more than at_most are kept or the folder
+// ends: 0 at its end, 1 when it holds more, -1 and errno when a call fails. A
+// look at the start of a big folder so costs what that start holds.
+int read_listing(int folder, const NameFilter& keep, std::vector<FolderEntry>& entries,
+                 std::size_t at_most, std::span<char> buffer) {
   entries.clear();
   const int listing = openat(folder, ".", folder_flags);
   if (listing < 0) return -1;
-  std::unique_ptr<DIR, CloseDir> dir(fdopendir(listing));
-  if (!dir) {
-    const int error = errno;
-    ::close(listing);
-    errno = error;
-    return -1;
-  }
-  errno = 0;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !keep(name)) continue;
-    entries.push_back(
-        {std::string(name), is_folder(dirfd(dir.get()), entry->d_type, entry->d_name)});
-    errno = 0;
-  }
-  const int error = errno;
-  dir.reset();
-  errno = error;
-  return error == 0 ? 0 : -1;
-}
-
-// Read by the kernel's own call, a small buffer at a time, so that a look at
-// the start of a big folder costs what that start holds and no more.
-int list_head(int folder, std::vector<FolderEntry>& entries, std::size_t at_most) {
-  entries.clear();
-  const int listing = openat(folder, ".", folder_flags);
-  if (listing < 0) return -1;
-  alignas(dirent64) char buffer[2048];
   int result = 1;
   while (entries.size() <= at_most) {
-    const ssize_t got = getdents64(listing, buffer, sizeof buffer);
+    const ssize_t got = getdents64(listing, buffer.data(), buffer.size());
     if (got <= 0) {
       result = got == 0 ? 0 : -1;
       break;
     }
     for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
       at += entry->d_reclen;
       const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
+      if (name == "." || name == ".." || !keep(name)) continue;
       entries.push_back({std::string(name), is_folder(listing, entry->d_type, entry->d_name)});
     }
   }
@@ -78,6 +54,21 @@ int list_head(int folder, std::vector<FolderEntry>& entries, std::size_t at_most
   ::close(listing);
   errno = error;
   return result;
+}
+
+// A whole listing reads as much at a time as the C library's own readdir.
+int list(int folder, const NameFilter& keep, std::vector<FolderEntry>& entries) {
+  alignas(dirent64) std::array<char, 32768> buffer;
+  const int ended =
+      read_listing(folder, keep, entries, std::numeric_limits<std::size_t>::max(), buffer);
+  return ended == 0 ? 0 : -1;
+}
+
+// A look at the start reads a little at a time.
+int list_head(int folder, std::vector<FolderEntry>& entries, std::size_t at_most) {
+  alignas(dirent64) std::array<char, 2048> buffer;
+  return read_listing(
+      folder, [](std::string_view) { return true; }, entries, at_most, buffer);
 }
 
 class RealSystemCalls final : public SystemCalls {
