@@ -87,13 +87,12 @@ UnreadKeys PipedKeys::unread_keys(std::size_t first_few) {
     if (next.taken > 0) continue;
     if (at_end_ || !pipe_->ready()) return unread;
     end_if_interrupted(pipe_->pending_interruption());
-    const bool filled = fill();
-    if (filled && !at_end_ && reads == reads_beyond_buffer) {
+    if (!fill()) return unread;
+    // What came past the bound is said, not counted; an end found there is not more.
+    if (reads++ == reads_beyond_buffer && !at_end_) {
       unread.more = true;
       return unread;
     }
-    if (!filled) return unread;
-    ++reads;
   }
 }
 
