@@ -60,6 +60,11 @@ std::filesystem::path tavrel_binary() {
 }
 
 ChildResult run_tavrel(const ChildOptions& o) {
+  // A child that ends before it has taken its keys (memory that runs out at
+  // start) closes its end of their pipe: the write then fails with EPIPE, which
+  // ends the sending, instead of ending the test by SIGPIPE. The child itself
+  // starts with the default again.
+  signal(SIGPIPE, SIG_IGN);
   const std::string binary = o.binary.string();
   // Made before the fork: the child only execs.
   std::vector<char*> argv{const_cast<char*>("tavrel")};
