@@ -44,15 +44,18 @@ struct EndlessKeys {
     // A pipe far larger than a read, which one write refills: the program
     // never finds it empty, as it would not with a faster writer.
     fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    std::string block;
+    while (block.size() < (32 << 10)) block += then;
+    // The keys and a first block are in the pipe before the program starts,
+    // more than it counts, however late the writer comes to run: what fits in
+    // any pipe, resized or not.
+    if (!write_all(fds[1], first + block)) _exit(125);
     const pid_t program = getpid();
     if (fork() == 0) {
       for (int fd = 0; fd < 1024; ++fd) {
         if (fd != fds[1]) close(fd);
       }
-      if (!write_all(fds[1], first)) _exit(0);
-      std::string block;
-      while (block.size() < 65536) block += then;
-      for (std::size_t sent = 0;; sent += block.size()) {
+      for (std::size_t sent = block.size();; sent += block.size()) {
         if (signal_number != 0 && sent >= signal_after && sent < signal_after + block.size()) {
           kill(program, signal_number);
         }
