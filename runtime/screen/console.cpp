@@ -26,15 +26,24 @@ void scroll_window(Console& con) {
   con.cells[window_bottom - 1].fill(blank);
 }
 
-void put_byte(Console& con, std::uint8_t byte) {
+// Puts the bytes that fit between the cursor and the row's end, as many as
+// there are, where one byte after another would go; gives back the rest. Not
+// for an empty text: a pending wrap would be taken for nothing.
+std::string_view put_on_row(Console& con, std::string_view bytes) {
   if (con.pending_wrap) line_end(con);
-  con.cells[con.row - 1][con.column - 1] = byte;
-  if (con.column == screen_columns) {
+  const auto fits = static_cast<std::size_t>(screen_columns + 1 - con.column);
+  const std::size_t put = std::min(fits, bytes.size());
+  std::copy_n(bytes.begin(), put, con.cells[con.row - 1].begin() + (con.column - 1));
+  if (put == fits) {
+    con.column = screen_columns;
     con.pending_wrap = true;  // the cursor stays on column 80 until the next byte
   } else {
-    ++con.column;
+    con.column += static_cast<int>(put);
   }
+  return bytes.substr(put);
 }
+
+void put_byte(Console& con, char byte) { put_on_row(con, {&byte, 1}); }
 
 }  // namespace
 
@@ -86,7 +95,10 @@ void write_text(Console& con, std::string_view text, bool with_line_end) {
   const std::size_t room = con.pending_wrap ? 0 : screen_columns + 1 - con.column;
   // A text that does not fit on the rest of the row starts on the next one.
   if (text.size() > room && con.column != 1) line_end(con);
-  for (char c : text) put_byte(con, static_cast<std::uint8_t>(c));
+  // A row's stretch at a time: the frame and the texts of every run go through
+  // here, and byte by byte they took a sixth of the instructions of a run
+  // whose keys run out at once.
+  while (!text.empty()) text = put_on_row(con, text);
   if (with_line_end) line_end(con);
 }
 
@@ -104,7 +116,7 @@ void teletype_write(Console& con, std::string_view bytes) {
       line_end(con);
       con.column = column;
     } else {
-      put_byte(con, static_cast<std::uint8_t>(c));
+      put_byte(con, c);
     }
   }
 }

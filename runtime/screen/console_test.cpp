@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "runtime/endings/ending.hpp"
@@ -71,6 +72,35 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"row24_to_column80_never_scrolls", 24, 1, false, std::string(80, 'z'), false, 24,
                   80, true, 24, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A long text goes where its bytes would go one by one, over rows, wraps and
+// scrolls: the same console as the text's first-row rule followed by one
+// one-byte text after another, from every kind of start.
+TEST(Console, ALongTextLandsWhereItsBytesWouldOneByOne) {
+  std::mt19937 random(36);
+  for (int trial = 0; trial < 2000; ++trial) {
+    Console whole;
+    for (int r = 1; r <= 25; ++r) whole.cells[r - 1].fill(static_cast<std::uint8_t>('A' + r - 1));
+    const int row = static_cast<int>(random() % 25) + 1;
+    move_cursor(whole, row, static_cast<int>(random() % 80) + 1);
+    if (random() % 4 == 0) write_text(whole, std::string(81 - cursor_column(whole), '#'));
+    std::string text(random() % 300, ' ');
+    for (char& c : text) c = static_cast<char>('a' + random() % 26);
+    const bool with_line_end = random() % 2 == 0;
+    Console by_bytes = whole;
+
+    write_text(whole, text, with_line_end);
+    const int room = by_bytes.pending_wrap ? 0 : 81 - by_bytes.column;
+    if (static_cast<int>(text.size()) > room && by_bytes.column != 1) line_end(by_bytes);
+    for (char c : text) write_text(by_bytes, std::string(1, c));
+    if (with_line_end) line_end(by_bytes);
+
+    ASSERT_EQ(whole.cells, by_bytes.cells) << "trial " << trial;
+    ASSERT_EQ(whole.row, by_bytes.row) << "trial " << trial;
+    ASSERT_EQ(whole.column, by_bytes.column) << "trial " << trial;
+    ASSERT_EQ(whole.pending_wrap, by_bytes.pending_wrap) << "trial " << trial;
+  }
+}
 
 TEST(Console, ScrollMovesRows1To24AndLeavesRow25) {
   Console con;
