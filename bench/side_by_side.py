@@ -358,17 +358,17 @@ class Bench:
         keys = keys_file(folder, 'keys-%d' % size, b'\r%s\rOUT%d.TXT\r' % (source.encode(), size >> 10))
         out = os.path.join(folder, 'OUT%d.TXT' % (size >> 10))
         dd_out = os.path.join(folder, 'dd%d.out' % size)
-        self.tavrel_pair(label, '`dd bs=1M`',
-                         lambda t: Run([t], folder, stdin=keys, before=removed(out),
-                                       check=same_bytes(out, converted(data))),
+        def tavrel_run(t):
+            return Run([t], folder, stdin=keys, before=removed(out),
+                       check=same_bytes(out, converted(data)))
+        self.tavrel_pair(label, '`dd bs=1M`', tavrel_run,
                          Run(['dd', 'if=' + source, 'of=' + dd_out, 'bs=1M', 'status=none'], folder,
                              before=removed(dd_out), check=same_bytes(dd_out, data)),
                          self.short_pairs())
         if against_cat:
             # cat copies inside the kernel; tavrel, like dd, reads the source into its memory.
             self.row(label, '`cat`', pairs(
-                Run([self.tavrel], folder, stdin=keys, before=removed(out),
-                    check=same_bytes(out, converted(data))),
+                tavrel_run(self.tavrel),
                 Run(['cat', source], folder, stdout=dd_out, before=removed(dd_out),
                     check=same_bytes(dd_out, data)), self.short_pairs()), self.short_pairs())
 
@@ -488,16 +488,16 @@ class Bench:
         # The references go to the disk folder, so that tmpfs holds no more than it must.
         reference = os.path.join(self.disk, 'large.ref')
         pattern = os.path.join(self.disk, 'pattern.ref')
+        chunk = make(8 << 20)
         write_big_with_reference(source, size, reference, make)
-        write_file(pattern, converted(make(8 << 20)))
+        write_file(pattern, converted(chunk))
         subprocess.run(['cat', source], stdout=subprocess.DEVNULL, check=True)
         keys = keys_file(folder, 'keys-large', b'\rlarge.csv\rOUTL.TXT\r')
         out = os.path.join(folder, 'OUTL.TXT')
         cat_out = os.path.join(folder, 'cat.out')
         floor_out = os.path.join(folder, 'floor.out')
         label = '%d MiB, %s, %d CPUs, %s data (%s)' % (
-            self.args.large_mib, where, len(os.sched_getaffinity(0)), self.args.data,
-            shares(make(8 << 20)))
+            self.args.large_mib, where, len(os.sched_getaffinity(0)), self.args.data, shares(chunk))
         rounds = max(3, self.args.rounds // 2)
 
         def tavrel_run(t):

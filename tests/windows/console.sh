@@ -84,6 +84,16 @@ close_on_a_key() {
 tavrel_win=$(printf '%s' "$tavrel" | sed 's|^|Z:|; s|/|\\|g')
 converted() { cmp -s "$root/OUT.TXT" <(printf 'a\tb\r\n') || { why="OUT.TXT wrong"; return 1; }; }
 exited_0() { [ "$(cat "$root/status")" = 0 ] || { why="exit $(cat "$root/status")"; return 1; }; }
+# The case's folder as Path, data.csv, then out.txt once its field is shown.
+fill_the_fields() {
+  keys -l "$win"
+  keys Enter
+  keys -l data.csv
+  keys Enter
+  wait_row 10 '║Output File:[' || return 1
+  keys -l out.txt
+  keys Enter
+}
 
 # Alt with a digit, with - and with = each ends the field it is typed in.
 alt_with_keys_other_than_letters() {
@@ -105,13 +115,7 @@ alt_with_keys_other_than_letters() {
 prompt_below_a_picture_that_fills_the_console() {
   pane 24 "$wine_env $wine_run $tavrel; echo \$? >status; printf 'unix\$ '; exec sleep 600"
   wait_row 8 '║Path:       [C:\' || return 1
-  keys -l "$win"
-  keys Enter
-  keys -l data.csv
-  keys Enter
-  wait_row 10 '║Output File:[' || return 1
-  keys -l out.txt
-  keys Enter
+  fill_the_fields || return 1
   close_on_a_key && wait_status && exited_0 && converted || return 1
   wait_row 24 'unix$' || return 1
   wait_row 23 "╚$rule╝"
@@ -124,19 +128,12 @@ prompt_below_a_picture_that_fills_the_console() {
 final_picture_in_a_console_of_60_by_20() {
   columns=60 pane 20 "$wine_env $wine_run $tavrel; echo \$? >status; printf 'unix\$ '; exec sleep 600"
   wait_text 'tavrel needs a console window' || return 1
-  keys -l "$win"
-  keys Enter
-  keys -l data.csv
-  keys Enter
-  wait_row 10 '║Output File:[' || return 1
-  keys -l out.txt
-  keys Enter
+  fill_the_fields || return 1
   close_on_a_key && wait_status && exited_0 && converted || return 1
   wait_row 19 'unix$' || return 1
   wait_row 15 '║Thank you for using a shareware product!' || return 1
   wait_row 1 '╔═══' || return 1
   [ -z "$(row 20)" ] || { why="row 20 was not left blank: $(row 20)"; return 1; }
-  if shows 'tavrel needs'; then why="the size notice stayed"; fi
   # The whole pane: the picture cut at the window's edge on every row above,
   # the prompt alone on the last row but one (the last is left for a shell
   # that writes an empty line first), nothing of the notice anywhere.
@@ -161,13 +158,7 @@ picture_in_a_buffer_taller_than_its_window() {
   pane 25 "$wine_env $wine_run $tall_buffer 100 60 '$tavrel_win'; echo \$? >status; printf 'unix\$ '; exec sleep 600"
   wait_row 8 '║Path:       [C:\' || return 1
   wait_row 1 "╔$rule╗" || return 1
-  keys -l "$win"
-  keys Enter
-  keys -l data.csv
-  keys Enter
-  wait_row 10 '║Output File:[' || return 1
-  keys -l out.txt
-  keys Enter
+  fill_the_fields || return 1
   wait_row 16 '║   Press any key to close this window.' || return 1
   rm -f "$root/console.txt"
   touch "$root/console.ask"
@@ -194,13 +185,7 @@ run_from_cmd() {
   keys -l "$tavrel_win"
   keys Enter
   wait_row 8 '║Path:' || return 1
-  keys -l "$win"
-  keys Enter
-  keys -l data.csv
-  keys Enter
-  wait_row 10 '║Output File:[' || return 1
-  keys -l out.txt
-  keys Enter
+  fill_the_fields || return 1
 }
 
 # In a cmd window shorter than the picture, the frame's top row stays at the
@@ -274,7 +259,7 @@ keys_typed_during_a_run_are_not_left_to_cmd() {
   yes '"a,b",c,d,e,f,g,h' | head -c 400000000 >"$root/big.csv"
   pane 25 "$wine_env $wine_run cmd; exec sleep 600"
   wait_row 3 "$win>" || return 1
-  keys -l "$(printf '%s' "$tavrel" | sed 's|^|Z:|; s|/|\\|g')"
+  keys -l "$tavrel_win"
   keys Enter
   wait_row 8 '║Path:       [C:\' || return 1
   keys -l "$win"
