@@ -2,8 +2,8 @@
 # Builds the checked-out commit twice from clean clones in two different folders, at two
 # times and under two time zones, and checks that both give the same Debian package and
 # the same Windows ZIP, byte for byte. Both build with umask 022, as dpkg-buildpackage
-# sets it: cpack gives the .deb's own members the modes the umask leaves. Only what is committed is built. Needs what
-# `tools/deps.sh --package --windows` installs.
+# sets it: cpack gives the .deb's own members the modes the umask leaves. Only what is
+# committed is built. Needs what `tools/deps.sh --package --windows` installs.
 #
 #   tools/check_reproducible.sh [--linux-only]
 set -euo pipefail

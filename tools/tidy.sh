@@ -24,7 +24,7 @@ else
   cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTAVREL_TESTS=OFF >/dev/null
 fi
 
-# The program's sources that a build compiles, less those already listed.
+# The program's sources that the build in $1 compiles.
 sources_of() {
   git ls-files 'app/*.cpp' 'convert/*.cpp' 'field/*.cpp' 'runtime/*.cpp' |
     grep -v '_test\.cpp$' | while read -r f; do
