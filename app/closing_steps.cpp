@@ -119,8 +119,8 @@ DriveLook look_at(DriveAfterRun& after) {
   DriveLook look;
   look.current = [&after] { return after.get().current_folders(); };
   look.start_entries = [&after]() -> std::optional<std::vector<FolderEntry>> {
-    std::optional<std::vector<FolderEntry>> entries;
-    if (!came_back(attempt([&] { entries = after.get().entries(); }))) return std::nullopt;
+    std::optional<std::vector<FolderEntry>> entries;  // set only when the listing comes back
+    attempt([&] { entries = after.get().entries(); });
     return entries;
   };
   look.probe = [&after](std::string_view full_name) -> ErrorNumber {

@@ -40,8 +40,8 @@ std::string line(std::string_view text) { return said_line(text); }
 
 // The verdict of the name rules on a text, as the open gave it.
 NameVerdict verdict_of(const std::string& text, const DriveLook& drive) {
-  NameVerdict verdict;
-  if (!came_back(attempt([&] { verdict = name_verdict(text, drive.current()); }))) return {};
+  NameVerdict verdict;  // set only when the rules come back with one
+  attempt([&] { verdict = name_verdict(text, drive.current()); });
   return verdict;
 }
 
@@ -76,13 +76,14 @@ std::string folder_of(const Facts& f) {
   return full_of(composed(f.run.path_text, "."), f.drive).value_or(f.run.path_text);
 }
 
-// Names of the folder that begin with what was typed (or are it), each with
-// the 8.3 name to type for it: "country-codes.csv is COUNTR~1.CSV".
+// The names offered, as one text, and whether one of them fills its field.
 struct Offered {
   std::string names;
   bool fills_field = false;  // a name to type fills the field, which then ends by itself
 };
 
+// Names of the folder that begin with what was typed (or are it), each with
+// the 8.3 name to type for it: "country-codes.csv is COUNTR~1.CSV".
 Offered names_offered(const Facts& f) {
   if (f.name.empty() || std::any_of(f.name.begin(), f.name.end(), is_separator)) return {};
   // Only the start folder is listed: it is the one --names shows.
@@ -230,7 +231,7 @@ std::string missing_folder(const Facts& f) {
   const auto full = full_of(f.opened, f.drive);
   const std::string outside = outside_drive_c(f, full);
   if (full && f.drive.probe) {
-    std::size_t there = 2;
+    std::size_t there = 3;  // the end of what is there: "C:\" at least
     for (std::size_t at = full->find('\\', 3); at != std::string::npos;
          at = full->find('\\', at + 1)) {
       const std::string folder = full->substr(0, at);
@@ -238,7 +239,7 @@ std::string missing_folder(const Facts& f) {
         const std::string said = line("the folder " + typed(folder) +
                                       " is not there (Path: " + typed(f.run.path_text) + ")");
         if (!outside.empty()) return said + outside;
-        return said + path_field_full(f, full->substr(0, std::max<std::size_t>(there, 3)));
+        return said + path_field_full(f, full->substr(0, there));
       }
       there = at;
     }

@@ -106,6 +106,18 @@ std::string names_listing(std::span<const ShortEntry> entries) {
   return listing + std::string(twelve_character_rule);
 }
 
+namespace {
+
+// An option's text on standard output. A write that fails or stops short is
+// the option's failure, said in one line, as other command-line tools do: 0
+// when all of it went out, 1 when not.
+int print_option_text(std::string_view text) {
+  if (write_standard_output(text)) return 0;
+  write_standard_error(said_line("standard output could not be written"));
+  return 1;
+}
+
+// --names: writes the listing of the start folder to standard output.
 int list_names() {
   // Only the order of names, so that the listing reads as ls would show it.
   std::setlocale(LC_COLLATE, "");
@@ -116,17 +128,13 @@ int list_names() {
     write_standard_error(error_line(*end.fault));
     return 1;
   }
-  if (end.ending.reason == Ending::Reason::normal_end) return print_option_text(listing);
+  if (came_back(end)) return print_option_text(listing);
   write_standard_error(said_line("the start folder cannot be listed: " +
                                  std::string(error_message(end.ending.number))));
   return exit_code_for(end.ending);
 }
 
-int print_option_text(std::string_view text) {
-  if (write_standard_output(text)) return 0;
-  write_standard_error(said_line("standard output could not be written"));
-  return 1;
-}
+}  // namespace
 
 int answer(Option option) {
   switch (option) {

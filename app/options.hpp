@@ -29,17 +29,9 @@ std::string version_line();
 // does. The last line says how a name of 12 characters is typed.
 std::string names_listing(std::span<const ShortEntry> entries);
 
-// --names: writes the listing of the start folder to standard output. The exit
-// code: 0 for the listing, the error's number when the folder cannot be listed,
-// 1 when the listing cannot be made at all.
-int list_names();
-
-// Writes the option's answer and gives its exit code.
+// Writes the option's answer and gives its exit code: 0 when all of it went
+// out, 1 when not; for --names, the error's number when the start folder cannot
+// be listed, and 1 when the listing cannot be made at all.
 int answer(Option option);
-
-// An option's text on standard output. A write that fails or stops short is
-// the option's failure, said in one line, as other command-line tools do: 0
-// when all of it went out, 1 when not.
-int print_option_text(std::string_view text);
 
 }  // namespace tavrel

@@ -13,7 +13,8 @@ namespace {
 constexpr std::string_view unknown_fault = "an exception of unknown type";
 
 // Memory that runs out below a flow is reported at one fixed address, so that
-// the address stays the same wherever this catch is kept.
+// the address stays the same wherever this catch is kept: the file and line it
+// was first raised from, kept as they were when the code moved.
 constexpr RaisedAt out_of_memory_at{"termination.cpp", 117};
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Running code that may end the run, to see how it ended: the one catch of the
-// program's endings outside the raising calls' own tests.
+// Running code that may end the run, to see how it ended: main's flow, and the
+// calls that the options, the hints and the looks after a run try.
 #pragma once
 
 #include <functional>

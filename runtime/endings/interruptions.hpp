@@ -1,8 +1,9 @@
 // What may end a run from outside it: a signal on POSIX, a console control
 // event on Windows. The host only notes its arrival; the key waits and the
 // conversion loop end the run from ordinary code, through the normal closing
-// steps. Each backend defines the first two; the core calls neither, and gets
-// the note through the services a run is given (KeyPipe::pending_interruption).
+// steps. Each backend defines the first two. The key waits get the note through
+// the services a run is given (KeyPipe::pending_interruption); the conversion
+// loop and the closing steps ask for it here.
 #pragma once
 
 #include "runtime/endings/ending.hpp"

@@ -1,5 +1,5 @@
 // Every signal whose default action would end the program is the program's own.
-// Most end the run through the normal closing steps (runtime/interruptions.hpp):
+// Most end the run through the normal closing steps (runtime/endings/interruptions.hpp):
 // their handler only notes the signal and wakes whoever waits. The crash
 // signals cannot wait for that: their handler puts the terminal back with what
 // was made ready for it, then the program dies by the same signal. SIGPIPE and

@@ -2,7 +2,7 @@
 // shutdown end the run through the normal closing steps, with the exit codes
 // of the matching Linux signals. The handler, which Windows runs on a thread of
 // its own, only notes the event and wakes whoever waits. It also provides what
-// runtime/interruptions.hpp declares (install_interruptions,
+// runtime/endings/interruptions.hpp declares (install_interruptions,
 // pending_interruption), so that the portable loops look at the same note.
 #pragma once
 
