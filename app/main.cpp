@@ -1,8 +1,8 @@
-// Start-up: an option is answered instead of a run; otherwise the run's console,
-// keys and files are taken from the host (its console if there is one, piped keys otherwise,
-// the start folder as drive C:), the main flow runs, and every run ends in the
-// closing steps, which close the files, report and pick the exit code. No
-// exception gets past main.
+// Start-up: an option is answered instead of a run; otherwise the run's
+// console, keys and files are taken from the host (its console if there is
+// one, piped keys otherwise, the start folder as drive C:), the main flow runs,
+// and every run ends in the closing steps, which close the files, report and
+// pick the exit code. No exception gets past main.
 #include <algorithm>
 #include <string_view>
 #include <vector>

@@ -1,7 +1,8 @@
 // The texts that differ from host to host: what --help says, the spelling the
 // host's own users ask for help with, the line a console of the program's own
-// shows before it closes, and the words the hints put in the host's terms. One table per host, both
-// built on every host so that each is tested everywhere; the backend says which one is this host's.
+// shows before it closes, and the words the hints put in the host's terms. One
+// table per host, both built on every host so that each is tested everywhere;
+// the backend says which one is this host's.
 #pragma once
 
 #include <string_view>

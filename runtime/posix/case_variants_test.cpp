@@ -93,7 +93,7 @@ TEST(CaseVariants, TheFirstVariantHeldIsWhatTheListingFinds) {
     const UniqueFd folder(open(top.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(folder);
     std::vector<FolderEntry> entries;
-    ASSERT_EQ(host_system_calls().list_folder(folder.get(), entries), 0);
+    ASSERT_EQ(host_system_calls().list_folder(folder.get(), every_name, entries), 0);
     for (const auto& component : components) {
       if (may_be_alias(component) || case_variant_count(host_spelling(component)) > 2048) continue;
       const std::string spelled = host_spelling(component);

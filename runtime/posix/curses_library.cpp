@@ -16,6 +16,7 @@
 
 #include "runtime/endings/error_line.hpp"
 #include "runtime/posix/write_fully.hpp"
+#include "runtime/text/inert_text.hpp"
 
 // Last: term.h defines a macro for every capability name (lines, tab, ...).
 #include <ncursesw/term.h>
@@ -63,7 +64,9 @@ Loaded load() {
   void* handle = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* error = dlerror();
-    loaded.why_missing = error ? error : library_name;
+    // The loader names the file it found, whose path may come from the
+    // environment: made inert here, so that every line that says it is safe.
+    loaded.why_missing = error ? inert_text(error) : library_name;
     loaded.out_of_memory = error && is_out_of_memory(error);
     return loaded;
   }

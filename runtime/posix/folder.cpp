@@ -194,7 +194,7 @@ std::string HostFolder::host_path(std::string_view full_name) const {
 
 std::vector<FolderEntry> HostFolder::entries() const {
   if (!root_) raise_error(start_folder_error(root_error_));
-  auto entries = entries_of(calls_, root_.get(), [](std::string_view) { return true; });
+  auto entries = entries_of(calls_, root_.get(), every_name);
   const Beneath drive{calls_, root_.get(), links()};
   for (auto& entry : entries) {
     if (!entry.folder) classify_link(calls_, drive, entry);

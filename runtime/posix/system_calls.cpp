@@ -67,8 +67,7 @@ int list(int folder, const NameFilter& keep, std::vector<FolderEntry>& entries) 
 // A look at the start reads a little at a time.
 int list_head(int folder, std::vector<FolderEntry>& entries, std::size_t at_most) {
   alignas(dirent64) std::array<char, 2048> buffer;
-  return read_listing(
-      folder, [](std::string_view) { return true; }, entries, at_most, buffer);
+  return read_listing(folder, every_name, entries, at_most, buffer);
 }
 
 class RealSystemCalls final : public SystemCalls {

@@ -20,6 +20,8 @@
 namespace tavrel {
 
 using NameFilter = std::function<bool(std::string_view)>;
+// The filter of a whole listing.
+inline bool every_name(std::string_view) { return true; }
 
 class SystemCalls {
  public:
@@ -43,11 +45,6 @@ class SystemCalls {
   // name left out costs no entry.
   virtual int list_folder(int folder, const NameFilter& keep,
                           std::vector<FolderEntry>& entries) const = 0;
-  // The same with every name kept.
-  int list_folder(int folder, std::vector<FolderEntry>& entries) const {
-    return list_folder(
-        folder, [](std::string_view) { return true; }, entries);
-  }
   // The start of the whole listing, in small reads, until more than at_most
   // names have come or the folder's end: 0 and the whole listing in entries
   // when it ended, 1 when the folder holds more (entries then holds a part).

@@ -7,10 +7,8 @@
 namespace tavrel {
 
 // The deleter takes the pointer as the buffer holds it.
-void BufferRelease::operator()(
-    std::uint8_t* bytes) const {  // NOLINT(readability-non-const-parameter)
-  delete[] bytes;
-}
+// NOLINTNEXTLINE(readability-non-const-parameter)
+void BufferRelease::operator()(std::uint8_t* bytes) const { delete[] bytes; }
 
 BlockBuffer new_block_buffer(std::size_t size, bool) {
   return BlockBuffer(new (std::nothrow) std::uint8_t[size]);

@@ -132,7 +132,9 @@ std::string HostFolder::host_path(std::string_view full_name) const {
   return host_spelling(full_name);
 }
 
-std::vector<FolderEntry> HostFolder::entries() const { return windows::entries_of(u""); }
+std::vector<FolderEntry> HostFolder::entries() const {
+  return windows::entries_of(u"", windows::DeviceMarks::made);
+}
 
 CurrentFolders HostFolder::current_folders() const {
   return {current_drive_letter(), drive_folder};

@@ -34,7 +34,7 @@ std::u16string_view as_text(const wchar_t* wide) { return reinterpret_cast<const
 
 }  // namespace
 
-std::vector<FolderEntry> entries_of(const std::u16string& folder) {
+std::vector<FolderEntry> entries_of(const std::u16string& folder, DeviceMarks marks) {
   std::vector<FolderEntry> entries;
   const std::u16string pattern = folder.empty() ? u"*" : folder + u"\\*";
   WIN32_FIND_DATAW found{};
@@ -48,8 +48,10 @@ std::vector<FolderEntry> entries_of(const std::u16string& folder) {
     // The volume's short name, where it keeps one for a long name.
     entry.volume_alias = cp437_of(as_text(found.cAlternateFileName)).value_or("");
     // Typed or reached through its short name, such a name opens the device.
-    entry.opens_as_device = names_device(found.cFileName) ||
-                            (found.cAlternateFileName[0] && names_device(found.cAlternateFileName));
+    entry.opens_as_device =
+        marks == DeviceMarks::made &&
+        (names_device(found.cFileName) ||
+         (found.cAlternateFileName[0] && names_device(found.cAlternateFileName)));
     entries.push_back(std::move(entry));
   } while (FindNextFileW(first, &found));
   return entries;
@@ -65,7 +67,9 @@ bool names_device(const wchar_t* name) {
 }
 
 std::u16string with_long_names(const std::u16string& full_name) {
-  return with_long_names(full_name, entries_of);
+  return with_long_names(full_name, [](const std::u16string& folder) {
+    return entries_of(folder, DeviceMarks::left_out);
+  });
 }
 
 }  // namespace tavrel::windows
