@@ -1,7 +1,7 @@
 // What the file table asks of the host: a folder to open full names in, an owned
 // handle per open file, and the calls made on it. Each backend defines the types
 // in its own host_file_types.hpp, which the build picks in backend_file_types.hpp
-// (configured from backend_file_types.hpp.in); the concept below says what they
+// (configured from backend_file_types.hpp.in); the concepts below say what they
 // must be, and the backend implements the functions declared here.
 #pragma once
 

@@ -28,8 +28,8 @@ struct Component {
   std::string text;
 };
 
-// The separator and the drive are the header's, so that the hints and the
-// aliases split names as the open does.
+// The separator is the header's, so that the hints and the aliases split
+// names as the open does.
 bool forbidden_or_separator(char c) { return forbidden_in_name(c) || is_separator(c); }
 
 bool names_device(std::string_view name) {

@@ -52,7 +52,7 @@ std::vector<PathPart> path_parts(std::string_view path);
 
 // Where a name starts that has no drive, or no folder from the root: the
 // host's current drive, and each drive's current folder as the host keeps it.
-// folder_of gives a drive's folder as its components, each after a ""
+// folder_of gives a drive's folder as its components, each after a "\"
 // ("\WORK\SUB"; "" for the root), and is only asked where a name needs it.
 // Without one every drive's current folder is its root.
 struct CurrentFolders {
@@ -94,12 +94,12 @@ struct NameVerdict {
 //   1. a device name ("LPT1:" and its kind, any case)           -> 68
 //   2. the drive letter, then the current folder where none was typed; each of
 //      its components must already be in the form below (else     -> 76)
-//   3. component by component, left to right:
-//        each byte upper-cased and checked against the forbidden bytes -> 64
+//   3. every byte after the drive against the forbidden bytes          -> 64
+//   4. component by component, left to right, each upper-cased:
 //        "." dropped; ".." dropping the component before it (none left -> 64);
 //        any other component starting with a dot                       -> 64
 //        eight-plus-three shape (a second dot                           -> 64)
-//   4. the length of the finished full name (over 129                   -> 64)
+//   5. the length of the finished full name (over 129                   -> 64)
 // So a forbidden byte fails even in extension characters that would be dropped,
 // and a name that only grows past 129 before a ".." takes it back is accepted.
 NameVerdict name_verdict(std::string_view name, const CurrentFolders& current = {});

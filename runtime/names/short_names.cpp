@@ -75,7 +75,6 @@ std::optional<std::string> own_short_name(const Cp437Name& name) {
   return shaped;
 }
 
-// What the alias of a name with no 8.3 spelling of its own is made from.
 // A character as the basis takes it: spaces and leading dots are left out,
 // and what no alias may hold stands as lacking_mark.
 std::optional<char> basis_character(char c, bool first) {
@@ -84,6 +83,7 @@ std::optional<char> basis_character(char c, bool first) {
   return refused_in_alias(shaped) ? lacking_mark : shaped;
 }
 
+// What the alias of a name with no 8.3 spelling of its own is made from.
 std::optional<AliasBasis> basis_of(const Cp437Name& name) {
   std::string text;
   for (const char c : name.text) {
@@ -248,21 +248,6 @@ std::pair<std::string_view, std::string_view> base_and_extension(std::string_vie
   return {component.substr(0, dot), component.substr(dot + 1)};
 }
 
-// The entries whose alias could be component, in either form, and every entry
-// that shares a basis or an alias with one of them, which is all that decides
-// their aliases once no own name is spelled like component. Working out the
-// rule for these alone spares doing it for a whole big folder.
-std::vector<FolderEntry> entries_that_may_take(std::span<const FolderEntry> entries,
-                                               std::string_view component) {
-  const auto [base, extension] = base_and_extension(component);
-  std::vector<FolderEntry> near;
-  for (const auto& entry : entries) {
-    const auto outline = outline_of(entry.host_name);
-    if (outline && outline_may_give(*outline, base, extension)) near.push_back(entry);
-  }
-  return near;
-}
-
 }  // namespace
 
 bool matches_ignoring_case(std::string_view host_name, std::string_view spelled) {
@@ -328,7 +313,17 @@ std::optional<std::string> find_host_name(std::span<const FolderEntry> entries,
   // alias. A volume's own short names may be spelled otherwise.
   if (volume_aliases) return alias_holder(entries, component);
   if (!may_be_alias(component)) return std::nullopt;
-  return alias_holder(entries_that_may_take(entries, component), component);
+  // The entries whose alias could be component, in either form, and every
+  // entry that shares a basis or an alias with one of them, which is all that
+  // decides their aliases once no own name is spelled like component: what the
+  // sieve keeps. Working out the rule for these alone spares doing it for a
+  // whole big folder.
+  const NameSieve sieve(component);
+  std::vector<FolderEntry> near;
+  for (const auto& entry : entries) {
+    if (sieve.keeps(entry.host_name)) near.push_back(entry);
+  }
+  return alias_holder(near, component);
 }
 
 NameSieve::NameSieve(std::string_view component)

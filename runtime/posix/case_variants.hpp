@@ -15,7 +15,7 @@
 namespace tavrel {
 
 // The number of case variants of a host spelling: two for each letter a to z
-// (for one that probing_pays may be asked about).
+// (for one that probe_cost may be asked about).
 unsigned long case_variant_count(std::string_view spelled);
 
 // The variant at index, in byte order: the first letter decides most, and an

@@ -144,9 +144,9 @@ void classify_link(const SystemCalls& calls, const Beneath& drive, FolderEntry& 
       S_ISDIR(info.st_mode);
 }
 
-// The host names of the first count folders on the way, each followed by a slash. Each is
-// reached from the root again, so that a link in it may lead anywhere beneath
-// the root, also up and into another folder.
+// The host names of the first count folders on the way, each followed by a
+// slash. Each is reached from the root again, so that a link in it may lead
+// anywhere beneath the root, also up and into another folder.
 std::string host_folders(const Beneath& drive, const std::vector<std::string>& parts,
                          std::size_t count) {
   std::string path;
